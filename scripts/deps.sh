@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, only those that are missing.
+set -euo pipefail
+pkgs=(build-essential cmake pkg-config git
+      libgtest-dev libgmock-dev libbenchmark-dev
+      libyaml-cpp-dev libfmt-dev libsqlite3-dev libssl-dev libtinyxml2-dev
+      libmcrypt-dev
+      libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev fonts-noto-cjk fonts-noto-color-emoji)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
