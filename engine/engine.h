@@ -1,0 +1,152 @@
+// The runtime's frame loop: one game clock, the loaded scenes, pointer input and its routing to
+// tap areas, per-object pointer and contact events, component updates, sequences, tweens, scene
+// loading (deferred to the end of the frame) and the drawing list. Outside services are reached
+// through `platform()`; nothing here reads the wall clock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene.h"
+#include "engine/sequence.h"
+#include "platform/platform.h"
+
+namespace qm {
+
+class Tween;
+
+// The primary pointer as the frame loop sees it.
+struct Pointer {
+  bool held = false;            // down now
+  bool down_this_frame = false;  // went down in this frame
+  bool up_this_frame = false;    // went up in this frame
+  Vec2 position;                 // reference-screen point, origin top left, y down
+};
+
+enum class LoadMode { Single, Additive };
+
+class Engine {
+ public:
+  // Builds a scene by name. Returns null (and reports why) when the scene cannot be built.
+  using SceneBuilder = std::function<std::unique_ptr<Scene>(Engine&, const std::string& name)>;
+
+  explicit Engine(Platform platform);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  Platform& platform() { return platform_; }
+
+  // --- scenes ---
+  void SetSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
+  // Requests a scene load; it happens at the end of the current frame (or of the next Step).
+  void LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
+  // Loads a scene now, outside any frame (start-up and tests). False if it could not be built.
+  bool LoadSceneNow(const std::string& name, LoadMode mode = LoadMode::Single);
+  // Installs an already built scene now (tests build scenes in code).
+  Scene& AdoptScene(std::unique_ptr<Scene> s, LoadMode mode = LoadMode::Single);
+  Scene* active_scene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
+  std::string ActiveSceneName() const;
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  Scene& persistent_scene() { return *persistent_; }
+  bool scene_change_pending() const { return !pending_loads_.empty(); }
+  std::vector<std::function<void(Scene&)>> on_scene_loaded;
+  // The last scene a load was requested for (kept when the build failed).
+  const std::string& last_requested_scene() const { return last_requested_; }
+  const std::string& last_load_error() const { return last_load_error_; }
+
+  // The first object of that name in any loaded scene (active scene first, then the others,
+  // then the objects kept across scenes).
+  Object* Find(std::string_view name) const;
+
+  // --- frame ---
+  // Runs one frame of `dt` seconds of game time.
+  void Step(double dt);
+  double time() const { return time_; }
+  double delta_time() const { return dt_; }
+  uint64_t frame() const { return frame_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- input ---
+  // The platform's input for the coming frame: whether the primary pointer is down and where.
+  void SetPointer(bool down, Vec2 screen);
+  const Pointer& pointer() const { return pointer_; }
+  // The shown object with an enabled 2D tap area under the point (highest depth, then the one
+  // later in the tree), or null.
+  Object* HitTest2D(Vec2 screen) const;
+  // The shown object with an enabled 3D tap area hit by the ray from the main camera through the
+  // point (the nearest, then the one later in the tree), or null.
+  Object* Raycast3D(Vec2 screen) const;
+  // 2D first, then the ray: what a tap at this point reaches.
+  Object* HitTest(Vec2 screen) const;
+
+  // --- coordinates ---
+  Vec2 reference_screen{1080, 1920};
+  Vec2 ScreenToUI(Vec2 s) const;
+  Vec2 UIToScreen(Vec2 u) const;
+  Vec3 ScreenToWorld(Vec2 s) const;
+  Vec2 WorldToScreen(const Vec3& w) const;
+  // Where an object appears on the reference screen (its tap area's centre if it has one).
+  Vec2 ScreenCenterOf(const Object& o) const;
+  const Camera& main_camera() const;
+
+  // --- tweens (kept in a list so a frame touches only the playing ones) ---
+  void RegisterTween(Tween* t);
+  void UnregisterTween(Tween* t);
+  size_t PlayingTweens() const;
+
+  // --- app life ---
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  // Runs at the end of every frame, after deferred removals and loads.
+  std::vector<std::function<void()>> on_end_of_frame;
+
+  // --- drawing ---
+  // The draw list of the current state, back to front. Only built when something draws.
+  std::vector<DrawItem> BuildDrawList() const;
+  void Render();
+
+  // Called by objects when they are destroyed, so the frame can sweep them.
+  void NoteDestroyed() { destroy_pending_ = true; }
+
+ private:
+  void RunStarts();
+  void DispatchPointer();
+  void UpdateComponents();
+  void AdvanceTweens();
+  void UpdateContacts();
+  void EndOfFrame();
+  void SweepDestroyed();
+  bool BuildAndInstall(const std::string& name, LoadMode mode);
+  void Awaken(Scene& s);
+
+  Platform platform_;
+  SceneBuilder builder_;
+  std::unique_ptr<Scene> persistent_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::vector<std::pair<std::string, LoadMode>> pending_loads_;
+  std::string last_requested_;
+  std::string last_load_error_;
+  Scheduler scheduler_;
+  std::vector<Tween*> tweens_;
+  double time_ = 0;
+  double dt_ = 0;
+  uint64_t frame_ = 0;
+  Pointer pointer_;
+  bool next_down_ = false;
+  Vec2 next_pos_;
+  Object* pressed_ = nullptr;  // object the pointer went down on, until it goes up
+  bool pressed_over_ = false;
+  bool paused_ = false;
+  bool destroy_pending_ = false;
+  struct ContactPair {
+    Object* a;
+    Object* b;
+  };
+  std::vector<ContactPair> contacts_;
+  mutable std::vector<std::string> draw_text_;  // backing store for draw-list strings
+};
+
+}  // namespace qm

@@ -1,0 +1,156 @@
+// Scene objects: a named node with a transform, ordered children it owns, a shown/hidden state
+// (a hidden parent hides its whole subtree) and the components it carries. Objects do not draw or
+// test taps themselves: the Scene and the Engine walk them for that.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sequence.h"
+
+namespace qm {
+
+class Object;
+class Scene;
+class Engine;
+
+// Which plane an object lives on: the town (world units, seen by the main camera) or the
+// user-interface plane (reference-screen pixels, origin at the centre, y up).
+enum class Space : uint8_t { World, UI };
+
+struct PointerEvent {
+  Vec2 screen;  // reference-screen point, origin top left, y down
+  Vec3 world;   // the same point on the object's plane (world or UI units)
+};
+
+struct ContactEvent {
+  Object* other = nullptr;
+  bool solid = false;  // a solid collision rather than a trigger volume
+};
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Object& owner() const { return *owner_; }
+  Engine& engine() const;
+
+  // Called once the whole scene is built and every reference is resolved (the creation hook).
+  virtual void Awake() {}
+  // Called on the first frame the component's scene runs; may return a sequence to start.
+  virtual Seq Start() { return {}; }
+  // Every frame, for components that asked for it with WantsUpdate().
+  virtual void Update() {}
+  virtual bool WantsUpdate() const { return false; }
+
+  // Pointer events on the object's tap area.
+  virtual void OnPointerDown(const PointerEvent&) {}
+  virtual void OnPointerUp(const PointerEvent&) {}
+  virtual void OnClick(const PointerEvent&) {}
+  virtual void OnPointerHold(const PointerEvent&) {}
+  virtual void OnPointerExit(const PointerEvent&) {}
+  virtual void OnDrag(const PointerEvent&) {}
+  // Contacts between objects carrying contact areas.
+  virtual void OnContactBegin(const ContactEvent&) {}
+  virtual void OnContactStay(const ContactEvent&) {}
+  virtual void OnContactEnd(const ContactEvent&) {}
+  virtual void OnAppPause(bool /*paused*/) {}
+
+  // One line describing the component's state, for dumps.
+  virtual std::string Describe() const { return {}; }
+  virtual std::string_view TypeName() const = 0;
+
+ private:
+  friend class Object;
+  Object* owner_ = nullptr;
+};
+
+class Object {
+ public:
+  explicit Object(std::string name, Space space = Space::World);
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+  Space space() const { return space_; }
+
+  // --- hierarchy ---
+  Object* parent() const { return parent_; }
+  Scene* scene() const;
+  const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+  size_t ChildCount() const { return children_.size(); }
+  Object* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  // The first direct child with this name, or null.
+  Object* ChildNamed(std::string_view n) const;
+  // The first object with this name in the subtree (this object included), depth first.
+  Object* Find(std::string_view n);
+  Object& AddChild(std::unique_ptr<Object> child);
+  Object& CreateChild(std::string name);
+  // Moves this object (and its subtree) under a new parent, keeping its local transform.
+  void SetParent(Object* new_parent);
+  // Marks the object and its subtree for removal at the end of the frame.
+  void Destroy();
+  bool destroyed() const { return destroyed_; }
+  // Keeps the object when its scene is replaced (singletons).
+  void KeepAcrossScenes();
+
+  // --- shown state ---
+  bool active_self() const { return active_; }
+  void SetActive(bool on) { active_ = on; }
+  // Shown: this object and every ancestor are active.
+  bool ActiveInHierarchy() const;
+
+  // --- transform ---
+  Vec3 local_position;
+  Vec3 local_rotation;  // Euler degrees; only the z rotation turns children
+  Vec3 local_scale{1, 1, 1};
+  float alpha = 1;  // group alpha, multiplied into everything drawn in the subtree
+
+  Vec3 WorldPosition() const;
+  void SetWorldPosition(const Vec3& p);
+  Vec3 WorldScale() const;
+  float WorldAlpha() const;
+
+  // --- components ---
+  template <class T, class... A>
+  T& Add(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *c;
+    AttachComponent(std::move(c));
+    return ref;
+  }
+  void AttachComponent(std::unique_ptr<Component> c);
+  template <class T>
+  T* Get() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // --- sequences owned by this object ---
+  SequenceHandle StartSequence(Seq seq, std::string label = {});
+
+  // Text form of the subtree: names, positions and states, one line per object.
+  std::string Dump(bool shown_only = true, int depth = 0) const;
+
+  // Set by the scene when the object joins it.
+  void BindScene(Scene* s);
+
+ private:
+  std::string name_;
+  Space space_;
+  Object* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<std::unique_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool destroyed_ = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+// Tap and contact areas. A 2D tap area lives on the user-interface plane and wins by depth; a 3D
+// tap area lives in the town and is found by the ray from the main camera (the nearest wins). A
+// button is a tap area's click bound to an event list. Contact areas report overlaps.
+#pragma once
+
+#include "engine/event_list.h"
+#include "engine/object.h"
+
+namespace qm {
+
+class TapArea2D : public Component {
+ public:
+  Vec2 size{100, 100};  // UI pixels, centred on the object (scaled with it)
+  Vec2 offset;
+  int depth = 0;  // higher is on top
+  bool enabled = true;
+  std::string_view TypeName() const override { return "TapArea2D"; }
+  std::string Describe() const override;
+};
+
+class TapArea3D : public Component {
+ public:
+  Vec2 size{1, 1};  // world units, centred on the object (scaled with it)
+  Vec2 offset;
+  bool enabled = true;
+  std::string_view TypeName() const override { return "TapArea3D"; }
+  std::string Describe() const override;
+};
+
+// Runs its event list when the pointer goes down and up again on the same object.
+class Button : public Component {
+ public:
+  EventList on_click;
+  void OnClick(const PointerEvent&) override { on_click.Invoke(); }
+  std::string_view TypeName() const override { return "Button"; }
+  std::string Describe() const override;
+};
+
+class ContactArea : public Component {
+ public:
+  Vec2 size{1, 1};  // in the object's plane units
+  bool solid = false;
+  bool enabled = true;
+  std::string_view TypeName() const override { return "ContactArea"; }
+};
+
+}  // namespace qm

@@ -1,0 +1,100 @@
+// The remaining headless services: folders on disk, host facts with overrides and a record of
+// opened addresses, an HTTP client with no network, an ad service with no video ready that records
+// its calls, a web view and a video player that only record.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/http.h"
+#include "platform/video.h"
+#include "platform/webview.h"
+
+namespace qm {
+
+class DiskFiles : public Files {
+ public:
+  DiskFiles(std::filesystem::path private_dir, std::filesystem::path cache_dir,
+            std::filesystem::path data_dir)
+      : private_(std::move(private_dir)), cache_(std::move(cache_dir)), data_(std::move(data_dir)) {}
+  std::filesystem::path PrivateFolder() const override { return private_; }
+  std::filesystem::path CacheFolder() const override { return cache_; }
+  std::filesystem::path DataFolder() const override { return data_; }
+
+ private:
+  std::filesystem::path private_, cache_, data_;
+};
+
+class HeadlessHost : public Host {
+ public:
+  const HostFacts& Facts() const override { return facts_; }
+  HostFacts& MutableFacts() override { return facts_; }
+  void OpenUrl(std::string_view url) override { opened.emplace_back(url); }
+  std::vector<std::string> opened;
+
+ private:
+  HostFacts facts_;
+};
+
+// Every request fails at once as if the network were down.
+class OfflineHttp : public Http {
+ public:
+  std::unique_ptr<HttpRequest> Get(const std::string& url) override;
+  std::unique_ptr<HttpRequest> Post(const std::string& url, const FormFields& form) override;
+  std::vector<std::string> requested;
+};
+
+class RecordingAds : public Ads {
+ public:
+  bool RewardedReady() const override { return rewarded_ready; }
+  bool InterstitialReady() const override { return interstitial_ready; }
+  void ShowRewarded(std::function<void(AdResult)> done) override;
+  void ShowInterstitial(std::function<void(AdResult)> done) override;
+  void ShowBanner(bool shown) override;
+  void ShowRectangle(bool shown) override;
+  bool BannerShown() const override { return banner_; }
+
+  bool rewarded_ready = false;
+  bool interstitial_ready = false;
+  std::vector<std::string> calls;
+
+ private:
+  bool banner_ = false;
+};
+
+class RecordingWebView : public WebView {
+ public:
+  void Open(const std::string& url, float, float, float, float) override {
+    url_ = url;
+    opened.push_back(url);
+  }
+  void Close() override { url_.clear(); }
+  bool IsOpen() const override { return !url_.empty(); }
+  std::vector<std::string> opened;
+
+ private:
+  std::string url_;
+};
+
+// Plays a clip for `clip_length` seconds of game time.
+class HeadlessVideo : public Video {
+ public:
+  void Play(const std::string& clip) override {
+    played.push_back(clip);
+    left_ = clip_length;
+  }
+  void Stop() override { left_ = 0; }
+  bool Playing() const override { return left_ > 0; }
+  void Update(double dt) override { left_ = left_ > dt ? left_ - dt : 0; }
+  double clip_length = 1.0;
+  std::vector<std::string> played;
+
+ private:
+  double left_ = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,29 @@
+// The set of outside services one run of the game uses. The app fills it with the headless or the
+// windowed implementations; game logic only sees the interfaces.
+#pragma once
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/http.h"
+#include "platform/prefs.h"
+#include "platform/renderer.h"
+#include "platform/video.h"
+#include "platform/webview.h"
+
+namespace qm {
+
+struct Platform {
+  Audio* audio = nullptr;
+  PreferenceStore* prefs = nullptr;
+  Files* files = nullptr;
+  Host* host = nullptr;
+  Http* http = nullptr;
+  Ads* ads = nullptr;
+  WebView* webview = nullptr;
+  Video* video = nullptr;
+  Renderer* renderer = nullptr;  // null when nothing is drawn (headless)
+};
+
+}  // namespace qm
