@@ -1,0 +1,91 @@
+// The field vocabulary of scene files. A component's Bind names each field once; the loader's
+// Binder fills it from the file, resolves references by object name once the whole scene is
+// built, and reports a field that is missing, of the wrong type or names nothing. Fields a file
+// does not mention keep the component's own defaults.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/event_list.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace qm {
+
+class Binder {
+ public:
+  virtual ~Binder() = default;
+
+  // Plain values. A text value written "@key" is looked up in the language's string table.
+  virtual void Field(std::string_view name, int& v) = 0;
+  virtual void Field(std::string_view name, float& v) = 0;
+  virtual void Field(std::string_view name, bool& v) = 0;
+  virtual void Field(std::string_view name, std::string& v) = 0;
+  virtual void Field(std::string_view name, Vec3& v) = 0;
+  virtual void Field(std::string_view name, Color& v) = 0;
+  virtual void Field(std::string_view name, std::vector<int>& v) = 0;
+  virtual void Field(std::string_view name, std::vector<float>& v) = 0;
+  virtual void Field(std::string_view name, std::vector<std::string>& v) = 0;
+  virtual void Field(std::string_view name, std::vector<Vec3>& v) = 0;
+  virtual void Field(std::string_view name, std::vector<Color>& v) = 0;
+
+  // An enumeration written by the names given, in value order (value i is names[i]).
+  template <class E>
+  void Enum(std::string_view name, E& v, std::vector<std::string_view> names) {
+    int i = static_cast<int>(v);
+    EnumIndex(name, i, names);
+    v = static_cast<E>(i);
+  }
+  virtual void EnumIndex(std::string_view name, int& v, const std::vector<std::string_view>& names) = 0;
+
+  // References, written as object names (a path "Parent/Child" picks a child of a named object).
+  virtual void Ref(std::string_view name, Object*& v) = 0;
+  virtual void Ref(std::string_view name, std::vector<Object*>& v) = 0;
+  // A component of type T on the named object.
+  template <class T>
+  void Ref(std::string_view name, T*& v) {
+    Object* o = nullptr;
+    RefComponent(name, &o, [&v](Object* obj) {
+      v = obj ? obj->Get<T>() : nullptr;
+      return v != nullptr;
+    }, T::kTypeName);
+  }
+  template <class T>
+  void Ref(std::string_view name, std::vector<T*>& v) {
+    std::vector<Object*> objs;
+    RefComponents(name, [&v](const std::vector<Object*>& os) {
+      v.clear();
+      for (Object* o : os) {
+        T* c = o ? o->Get<T>() : nullptr;
+        if (!c) return false;
+        v.push_back(c);
+      }
+      return true;
+    }, T::kTypeName);
+  }
+
+  // A list of records, each bound by `each` (e.g. one setting per location).
+  template <class R>
+  void List(std::string_view name, std::vector<R>& v, std::function<void(R&, Binder&)> each) {
+    ListOf(name, [&v](size_t n) { v.resize(n); },
+           [&v, each](size_t i, Binder& b) { each(v[i], b); });
+  }
+
+  // An event list: a list of calls "Type.Method" (the scene's first component of that type),
+  // "Object:Type.Method" (that object's component), or "Object.SetActive" with a fixed argument.
+  virtual void Events(std::string_view name, EventList& v) = 0;
+
+ protected:
+  virtual void RefComponent(std::string_view name, Object** o,
+                            std::function<bool(Object*)> assign, std::string_view type) = 0;
+  virtual void RefComponents(std::string_view name,
+                             std::function<bool(const std::vector<Object*>&)> assign,
+                             std::string_view type) = 0;
+  virtual void ListOf(std::string_view name, std::function<void(size_t)> resize,
+                      std::function<void(size_t, Binder&)> each) = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,43 @@
+// The text events of a scene as read from the language files: named lists of message entries,
+// each a speaker, a portrait placement, a colour, an alignment, the text and its tags. Plain data;
+// the message window gives them their behaviour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace qm {
+
+enum class SelectCharacter {
+  End = 0, System = 1, Unknown = 2, Sister = 3, Brother = 4, Guide = 5, Neko = 6, Kusuri = 7,
+  Guest_01 = 8, Guest_02 = 9, Guest_03 = 10
+};
+
+enum class SelectSituation {
+  None = 0, Single_Left = 1, Single_Right = 2, Single_Center = 3, Multi_Left = 4, Multi_Right = 5,
+  Multi_Center = 6, TextOnly = 7
+};
+
+struct TextTag {
+  std::string target;
+  std::string tag_code;
+};
+
+struct TextParameter {
+  SelectCharacter character = SelectCharacter::End;
+  SelectSituation situation = SelectSituation::None;
+  std::string face;  // sprite name of the speaker's face for this entry, empty for none
+  int text_position = 0;  // 0 left, 1 centre, 2 right
+  Color text_color = Color::White();
+  std::string text;
+  std::vector<TextTag> tags;
+};
+
+struct TextEvent {
+  std::string event_name;
+  std::vector<TextParameter> parameters;
+};
+
+}  // namespace qm
