@@ -14,15 +14,27 @@ void Emit(std::string_view level, std::string_view text) {
 }
 }  // namespace
 
-void Debug::SetVerbose(bool on) { g_verbose = on; }
-bool Debug::Verbose() { return g_verbose; }
-void Debug::SetSink(Sink sink) { g_sink = sink; }
+void Debug::SetVerbose(bool on) {
+  g_verbose = on;
+}
+bool Debug::Verbose() {
+  return g_verbose;
+}
+void Debug::SetSink(Sink sink) {
+  g_sink = sink;
+}
 
 void Debug::Log(std::string_view text) {
   if (g_verbose) Emit("log", text);
 }
-void Debug::LogWarning(std::string_view text) { Emit("warning", text); }
-void Debug::LogError(std::string_view text) { Emit("error", text); }
-void Debug::LogException(std::string_view what) { Emit("exception", what); }
+void Debug::LogWarning(std::string_view text) {
+  Emit("warning", text);
+}
+void Debug::LogError(std::string_view text) {
+  Emit("error", text);
+}
+void Debug::LogException(std::string_view what) {
+  Emit("exception", what);
+}
 
 }  // namespace qm

@@ -113,7 +113,8 @@ void Engine::RunStarts() {
     for (Component* c : comps) {
       if (c->owner().destroyed()) continue;
       Seq seq = c->Start();
-      if (seq.Valid()) c->owner().StartSequence(std::move(seq), std::string(c->TypeName()) + ".Start");
+      if (seq.Valid())
+        c->owner().StartSequence(std::move(seq), std::string(c->TypeName()) + ".Start");
     }
   }
 }
@@ -152,10 +153,11 @@ void Engine::DispatchPointer() {
   const Vec2 s = pointer_.position;
   auto send = [&](Object* o, auto member) {
     if (!o || o->destroyed()) return;
-    PointerEvent ev{s, o->space() == Space::UI ? Vec3{ScreenToUI(s).x, ScreenToUI(s).y, 0}
-                                               : ScreenToWorld(s)};
+    PointerEvent ev{
+        s, o->space() == Space::UI ? Vec3{ScreenToUI(s).x, ScreenToUI(s).y, 0} : ScreenToWorld(s)};
     const size_t n = o->components().size();
-    for (size_t i = 0; i < n && i < o->components().size(); ++i) (o->components()[i].get()->*member)(ev);
+    for (size_t i = 0; i < n && i < o->components().size(); ++i)
+      (o->components()[i].get()->*member)(ev);
   };
   if (pointer_.down_this_frame) {
     pressed_ = HitTest(s);

@@ -19,7 +19,7 @@ class Tween;
 
 // The primary pointer as the frame loop sees it.
 struct Pointer {
-  bool held = false;            // down now
+  bool held = false;             // down now
   bool down_this_frame = false;  // went down in this frame
   bool up_this_frame = false;    // went up in this frame
   Vec2 position;                 // reference-screen point, origin top left, y down

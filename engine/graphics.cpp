@@ -13,10 +13,14 @@ bool ParseColorCode(std::string_view code, Color* out) {
     for (size_t k = 0; k < 2; ++k) {
       const char c = code[i + k];
       unsigned d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return false;
       byte = byte * 16 + d;
     }
     v[i / 2] = byte;
@@ -26,8 +30,8 @@ bool ParseColorCode(std::string_view code, Color* out) {
 }
 
 std::string Sprite::Describe() const {
-  return fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name, color.r,
-                     color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
+  return fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name,
+                     color.r, color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
 }
 
 std::vector<TextRun> Label::Runs() const {

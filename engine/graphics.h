@@ -14,9 +14,9 @@ class Sprite : public Component {
  public:
   std::string sprite_name;
   Color color;
-  int order = 0;           // sort order: higher draws later (on top)
-  Vec2 size{100, 100};     // in the object's plane units
-  bool visible = true;     // the renderer switch; the object itself stays active
+  int order = 0;        // sort order: higher draws later (on top)
+  Vec2 size{100, 100};  // in the object's plane units
+  bool visible = true;  // the renderer switch; the object itself stays active
 
   std::string_view TypeName() const override { return "Sprite"; }
   std::string Describe() const override;

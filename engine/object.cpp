@@ -11,7 +11,9 @@
 
 namespace qm {
 
-Engine& Component::engine() const { return owner_->scene()->engine(); }
+Engine& Component::engine() const {
+  return owner_->scene()->engine();
+}
 
 Object::Object(std::string name, Space space) : name_(std::move(name)), space_(space) {}
 
@@ -23,7 +25,9 @@ Scene* Object::scene() const {
   return o->scene_;
 }
 
-void Object::BindScene(Scene* s) { scene_ = s; }
+void Object::BindScene(Scene* s) {
+  scene_ = s;
+}
 
 Object* Object::ChildNamed(std::string_view n) const {
   for (const auto& c : children_)

@@ -17,7 +17,9 @@ std::coroutine_handle<> Seq::FinalAwaiter::await_suspend(Handle h) noexcept {
   return std::noop_coroutine();
 }
 
-bool SequenceHandle::Running() const { return scheduler_ && scheduler_->Running(id_); }
+bool SequenceHandle::Running() const {
+  return scheduler_ && scheduler_->Running(id_);
+}
 void SequenceHandle::Cancel() {
   if (scheduler_) scheduler_->Cancel(id_);
 }
@@ -60,7 +62,9 @@ bool Until::await_suspend(Seq::Handle h) noexcept {
   return true;
 }
 
-Scheduler::~Scheduler() { CancelAll(); }
+Scheduler::~Scheduler() {
+  CancelAll();
+}
 
 SequenceHandle Scheduler::Start(Seq seq, Object* owner, std::string label) {
   if (!seq.Valid()) return {};

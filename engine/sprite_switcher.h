@@ -11,7 +11,7 @@ namespace qm {
 
 class SpriteSwitcher : public Component {
  public:
-  Sprite* target_sprite = nullptr;  // defaults to the sprite on the same object
+  Sprite* target_sprite = nullptr;   // defaults to the sprite on the same object
   std::vector<std::string> sprites;  // scene data
   std::vector<std::string> name;     // filled in Awake from `sprites`, same index
 

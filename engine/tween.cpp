@@ -12,11 +12,16 @@ namespace qm {
 namespace {
 const char* KindName(TweenKind k) {
   switch (k) {
-    case TweenKind::Alpha: return "alpha";
-    case TweenKind::Color: return "color";
-    case TweenKind::Position: return "position";
-    case TweenKind::Rotation: return "rotation";
-    case TweenKind::Scale: return "scale";
+    case TweenKind::Alpha:
+      return "alpha";
+    case TweenKind::Color:
+      return "color";
+    case TweenKind::Position:
+      return "position";
+    case TweenKind::Rotation:
+      return "rotation";
+    case TweenKind::Scale:
+      return "scale";
   }
   return "?";
 }
@@ -35,9 +40,13 @@ void Tween::Play(bool forward) {
   }
 }
 
-void Tween::ResetToBeginning() { Sample(direction_ > 0 ? 0.f : 1.f); }
+void Tween::ResetToBeginning() {
+  Sample(direction_ > 0 ? 0.f : 1.f);
+}
 
-void Tween::Stop() { playing_ = false; }
+void Tween::Stop() {
+  playing_ = false;
+}
 
 void Tween::Sample(float f) {
   factor_ = std::clamp(f, 0.f, 1.f);
@@ -71,20 +80,31 @@ void Tween::Apply() const {
     case TweenKind::Alpha: {
       const float a = lerp(0);
       // A widget's own colour carries the alpha; a bare group takes it as its group alpha.
-      if (auto* s = o.Get<Sprite>()) s->color.a = a;
-      else if (auto* l = o.Get<Label>()) l->color.a = a;
-      else o.alpha = a;
+      if (auto* s = o.Get<Sprite>())
+        s->color.a = a;
+      else if (auto* l = o.Get<Label>())
+        l->color.a = a;
+      else
+        o.alpha = a;
       break;
     }
     case TweenKind::Color: {
       const Color c{lerp(0), lerp(1), lerp(2), lerp(3)};
-      if (auto* s = o.Get<Sprite>()) s->color = c;
-      else if (auto* l = o.Get<Label>()) l->color = c;
+      if (auto* s = o.Get<Sprite>())
+        s->color = c;
+      else if (auto* l = o.Get<Label>())
+        l->color = c;
       break;
     }
-    case TweenKind::Position: o.local_position = {lerp(0), lerp(1), lerp(2)}; break;
-    case TweenKind::Rotation: o.local_rotation = {lerp(0), lerp(1), lerp(2)}; break;
-    case TweenKind::Scale: o.local_scale = {lerp(0), lerp(1), lerp(2)}; break;
+    case TweenKind::Position:
+      o.local_position = {lerp(0), lerp(1), lerp(2)};
+      break;
+    case TweenKind::Rotation:
+      o.local_rotation = {lerp(0), lerp(1), lerp(2)};
+      break;
+    case TweenKind::Scale:
+      o.local_scale = {lerp(0), lerp(1), lerp(2)};
+      break;
   }
 }
 

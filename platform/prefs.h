@@ -1,5 +1,6 @@
 // The persistent key-value preference store: integer, float and text values under plain keys.
-// Reads of a missing key give the caller's default. What "persistent" means is the implementation's.
+// Reads of a missing key give the caller's default. What "persistent" means is the
+// implementation's.
 #pragma once
 
 #include <cstdint>

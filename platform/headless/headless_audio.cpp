@@ -11,12 +11,16 @@ void HeadlessAudio::Play(std::string_view sound) {
 void HeadlessAudio::Stop(std::string_view sound, float) {
   if (auto it = playing_.find(sound); it != playing_.end()) playing_.erase(it);
 }
-bool HeadlessAudio::IsPlaying(std::string_view sound) const { return playing_.contains(sound); }
+bool HeadlessAudio::IsPlaying(std::string_view sound) const {
+  return playing_.contains(sound);
+}
 void HeadlessAudio::PlayMusic(std::string_view music, float) {
   music_ = music;
   played_.push_back("music:" + music_);
 }
-void HeadlessAudio::StopMusic(float) { music_.clear(); }
+void HeadlessAudio::StopMusic(float) {
+  music_.clear();
+}
 void HeadlessAudio::SetCategoryVolume(std::string_view category, float volume) {
   volumes_[std::string(category)] = volume;
 }
@@ -31,6 +35,8 @@ void HeadlessAudio::Update(double dt) {
     it = it->second <= 0 ? playing_.erase(it) : std::next(it);
   }
 }
-std::vector<std::string> HeadlessAudio::TakePlayed() { return std::exchange(played_, {}); }
+std::vector<std::string> HeadlessAudio::TakePlayed() {
+  return std::exchange(played_, {});
+}
 
 }  // namespace qm

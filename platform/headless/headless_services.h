@@ -20,7 +20,9 @@ class DiskFiles : public Files {
  public:
   DiskFiles(std::filesystem::path private_dir, std::filesystem::path cache_dir,
             std::filesystem::path data_dir)
-      : private_(std::move(private_dir)), cache_(std::move(cache_dir)), data_(std::move(data_dir)) {}
+      : private_(std::move(private_dir)),
+        cache_(std::move(cache_dir)),
+        data_(std::move(data_dir)) {}
   std::filesystem::path PrivateFolder() const override { return private_; }
   std::filesystem::path CacheFolder() const override { return cache_; }
   std::filesystem::path DataFolder() const override { return data_; }

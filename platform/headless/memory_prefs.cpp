@@ -22,11 +22,15 @@ std::string MemoryPrefs::GetString(std::string_view key, std::string_view def) c
   if (auto* v = std::get_if<std::string>(&it->second)) return *v;
   return std::string(def);
 }
-void MemoryPrefs::Set(std::string_view key, Value v) { values_[std::string(key)] = std::move(v); }
+void MemoryPrefs::Set(std::string_view key, Value v) {
+  values_[std::string(key)] = std::move(v);
+}
 void MemoryPrefs::DeleteKey(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }
-void MemoryPrefs::DeleteAll() { values_.clear(); }
+void MemoryPrefs::DeleteAll() {
+  values_.clear();
+}
 
 std::string MemoryPrefs::Describe(std::string_view key, bool* found) const {
   auto it = values_.find(key);
@@ -34,8 +38,10 @@ std::string MemoryPrefs::Describe(std::string_view key, bool* found) const {
   if (!*found) return {};
   return std::visit(
       [](const auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) return v;
-        else return fmt::format("{}", v);
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+          return v;
+        else
+          return fmt::format("{}", v);
       },
       it->second);
 }
