@@ -1,0 +1,257 @@
+#include "automation/script.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace qm {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// Splits off the first whitespace-separated word; `rest` gets what follows, trimmed.
+std::string_view NextWord(std::string_view s, std::string_view* rest) {
+  s = Trim(s);
+  const auto e = s.find_first_of(" \t");
+  if (e == std::string_view::npos) {
+    *rest = {};
+    return s;
+  }
+  *rest = Trim(s.substr(e));
+  return s.substr(0, e);
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::string_view rest;
+  for (std::string_view w = NextWord(s, &rest); !w.empty(); w = NextWord(rest, &rest))
+    out.push_back(w);
+  return out;
+}
+
+bool ParseNumber(std::string_view s, double* out) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseInt(std::string_view s, int* out) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return false;
+  *out = v;
+  return true;
+}
+
+// A '#' at the start of a line or after a blank starts a comment that runs to the line's end.
+std::string_view StripComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+      return line.substr(0, i);
+  return line;
+}
+
+struct ExpectSpec {
+  ExpectKind kind;
+  const char* usage;
+  enum Shape { Name, Int, Rest, KeyValue } shape;
+};
+
+const std::map<std::string_view, ExpectSpec>& ExpectTable() {
+  static const std::map<std::string_view, ExpectSpec> t = {
+      {"scene", {ExpectKind::Scene, "expect scene NAME", ExpectSpec::Name}},
+      {"location", {ExpectKind::Location, "expect location N", ExpectSpec::Int}},
+      {"closeup", {ExpectKind::Closeup, "expect closeup NAME|none", ExpectSpec::Name}},
+      {"item", {ExpectKind::Item, "expect item NAME", ExpectSpec::Name}},
+      {"no-item", {ExpectKind::NoItem, "expect no-item NAME", ExpectSpec::Name}},
+      {"selected", {ExpectKind::Selected, "expect selected NAME|none", ExpectSpec::Name}},
+      {"shown", {ExpectKind::Shown, "expect shown NAME", ExpectSpec::Name}},
+      {"hidden", {ExpectKind::Hidden, "expect hidden NAME", ExpectSpec::Name}},
+      {"text", {ExpectKind::Text, "expect text SUBSTRING", ExpectSpec::Rest}},
+      {"pref", {ExpectKind::Pref, "expect pref KEY VALUE", ExpectSpec::KeyValue}},
+      {"no-pref", {ExpectKind::NoPref, "expect no-pref KEY", ExpectSpec::Name}},
+      {"sound", {ExpectKind::Sound, "expect sound NAME", ExpectSpec::Name}},
+      {"button", {ExpectKind::Button, "expect button HANDLER", ExpectSpec::Name}},
+      {"no-button", {ExpectKind::NoButton, "expect no-button HANDLER", ExpectSpec::Name}},
+  };
+  return t;
+}
+
+// Parses one non-blank, non-comment line into `c`; returns an error text or empty.
+std::string ParseLine(std::string_view line, Command& c) {
+  std::string_view rest;
+  const std::string_view verb = NextWord(line, &rest);
+  const std::vector<std::string_view> args = Words(rest);
+  auto count = [&](size_t lo, size_t hi, const char* usage) -> std::string {
+    if (args.size() < lo || args.size() > hi)
+      return fmt::format("wrong number of arguments for {}: got {} (usage: {})", verb, args.size(),
+                         usage);
+    return {};
+  };
+  auto number = [&](size_t i, const char* what, double* out) -> std::string {
+    if (!ParseNumber(args[i], out))
+      return fmt::format("{}: {} must be a number, got \"{}\"", verb, what, args[i]);
+    return {};
+  };
+  std::string err;
+  if (verb == "tap") {
+    c.kind = CommandKind::Tap;
+    if (!(err = count(1, 1, "tap NAME")).empty()) return err;
+    c.name = args[0];
+  } else if (verb == "tap-at") {
+    c.kind = CommandKind::TapAt;
+    if (!(err = count(2, 2, "tap-at X Y")).empty()) return err;
+    if (!(err = number(0, "X", &c.x)).empty() || !(err = number(1, "Y", &c.y)).empty()) return err;
+  } else if (verb == "press") {
+    c.kind = CommandKind::Press;
+    if (!(err = count(1, 2, "press HANDLER [N]")).empty()) return err;
+    c.name = args[0];
+    if (args.size() == 2 && (!ParseInt(args[1], &c.number) || c.number < 0))
+      return fmt::format("press: N must be a whole number from 0, got \"{}\"", args[1]);
+  } else if (verb == "drag") {
+    c.kind = CommandKind::Drag;
+    if (!(err = count(3, 3, "drag NAME X Y")).empty()) return err;
+    c.name = args[0];
+    if (!(err = number(1, "X", &c.x)).empty() || !(err = number(2, "Y", &c.y)).empty()) return err;
+  } else if (verb == "enter") {
+    c.kind = CommandKind::Enter;
+    if (args.empty())
+      return "enter takes a panel name and optional text (usage: enter PANEL [TEXT])";
+    std::string_view text;
+    c.name = NextWord(rest, &text);
+    c.has_text = !text.empty();
+    c.text = text;
+  } else if (verb == "move") {
+    c.kind = CommandKind::Move;
+    if (!(err = count(1, 1, "move N")).empty()) return err;
+    if (!ParseInt(args[0], &c.number) || c.number < 0)
+      return fmt::format("move: N must be a location number, got \"{}\"", args[0]);
+  } else if (verb == "wait") {
+    c.kind = CommandKind::Wait;
+    if (!(err = count(1, 1, "wait SECONDS")).empty()) return err;
+    if (!(err = number(0, "SECONDS", &c.seconds)).empty()) return err;
+    if (c.seconds < 0) return fmt::format("wait: SECONDS must not be negative, got {}", args[0]);
+  } else if (verb == "settle") {
+    c.kind = CommandKind::Settle;
+    if (!(err = count(0, 1, "settle [MAX]")).empty()) return err;
+    c.seconds = 30;
+    if (args.size() == 1) {
+      if (!(err = number(0, "MAX", &c.seconds)).empty()) return err;
+      if (c.seconds <= 0) return fmt::format("settle: MAX must be above 0, got {}", args[0]);
+    }
+  } else if (verb == "expect") {
+    c.kind = CommandKind::Expect;
+    std::string_view value;
+    const std::string_view what = NextWord(rest, &value);
+    if (what.empty()) return "expect needs what to check (scene, location, shown, text, ...)";
+    auto it = ExpectTable().find(what);
+    if (it == ExpectTable().end()) return fmt::format("expect: unknown check \"{}\"", what);
+    const ExpectSpec& spec = it->second;
+    c.expect = spec.kind;
+    const std::vector<std::string_view> vs = Words(value);
+    switch (spec.shape) {
+      case ExpectSpec::Name:
+        if (vs.size() != 1)
+          return fmt::format("wrong number of arguments for expect {}: got {} (usage: {})", what,
+                             vs.size(), spec.usage);
+        c.name = vs[0];
+        break;
+      case ExpectSpec::Int:
+        if (vs.size() != 1 || !ParseInt(vs[0], &c.number))
+          return fmt::format("usage: {} with N a whole number, got \"{}\"", spec.usage, value);
+        break;
+      case ExpectSpec::Rest:
+        if (value.empty()) return fmt::format("usage: {}, the text is missing", spec.usage);
+        c.text = value;
+        c.has_text = true;
+        break;
+      case ExpectSpec::KeyValue: {
+        std::string_view v;
+        c.name = NextWord(value, &v);
+        if (c.name.empty() || v.empty())
+          return fmt::format("usage: {}, got \"{}\"", spec.usage, value);
+        c.text = v;
+        c.has_text = true;
+        break;
+      }
+    }
+  } else if (verb == "dump") {
+    c.kind = CommandKind::Dump;
+    if (!(err = count(0, 1, "dump [NAME]")).empty()) return err;
+    if (!args.empty()) c.name = args[0];
+  } else if (verb == "log") {
+    c.kind = CommandKind::Log;
+    c.text = rest;
+    c.has_text = true;
+  } else {
+    return fmt::format("unknown command \"{}\"", verb);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<ScriptError> ParseScript(std::string_view text, Script& out) {
+  std::vector<ScriptError> errors;
+  out.commands.clear();
+  int line_no = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    ++line_no;
+    const auto nl = text.find('\n', pos);
+    const size_t end = nl == std::string_view::npos ? text.size() : nl;
+    const std::string_view line = Trim(StripComment(text.substr(pos, end - pos)));
+    pos = end + 1;
+    if (line.empty()) continue;
+    Command c;
+    c.line = line_no;
+    c.source = line;
+    std::string err = ParseLine(line, c);
+    if (err.empty())
+      out.commands.push_back(std::move(c));
+    else
+      errors.push_back({line_no, std::move(err)});
+  }
+  return errors;
+}
+
+std::string_view CommandName(CommandKind k) {
+  switch (k) {
+    case CommandKind::Tap:
+      return "tap";
+    case CommandKind::TapAt:
+      return "tap-at";
+    case CommandKind::Press:
+      return "press";
+    case CommandKind::Drag:
+      return "drag";
+    case CommandKind::Enter:
+      return "enter";
+    case CommandKind::Move:
+      return "move";
+    case CommandKind::Wait:
+      return "wait";
+    case CommandKind::Settle:
+      return "settle";
+    case CommandKind::Expect:
+      return "expect";
+    case CommandKind::Dump:
+      return "dump";
+    case CommandKind::Log:
+      return "log";
+  }
+  return "?";
+}
+
+}  // namespace qm

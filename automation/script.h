@@ -1,0 +1,74 @@
+// Walkthrough scripts as text: one command per line, parsed and checked in full before anything
+// runs. Owns the command records and the parser; running them is the ScriptRunner's job.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+enum class CommandKind {
+  Tap,     // tap NAME
+  TapAt,   // tap-at X Y
+  Press,   // press HANDLER [N]
+  Drag,    // drag NAME X Y
+  Enter,   // enter PANEL [TEXT]
+  Move,    // move N
+  Wait,    // wait SECONDS
+  Settle,  // settle [MAX]
+  Expect,  // expect WHAT ARGS...
+  Dump,    // dump [NAME]
+  Log,     // log TEXT
+};
+
+enum class ExpectKind {
+  Scene,
+  Location,
+  Closeup,
+  Item,
+  NoItem,
+  Selected,
+  Shown,
+  Hidden,
+  Text,
+  Pref,
+  NoPref,
+  Sound,
+  Button,
+  NoButton,
+};
+
+struct Command {
+  int line = 0;        // 1-based line in the script file
+  std::string source;  // the line as written, trimmed (for failure messages)
+  CommandKind kind = CommandKind::Log;
+  ExpectKind expect = ExpectKind::Scene;  // for Expect only
+  std::string name;                       // NAME, HANDLER, PANEL, KEY; empty when not given
+  std::string text;  // TEXT, SUBSTRING, VALUE; `has_text` says whether it was given
+  bool has_text = false;
+  double x = 0, y = 0;  // tap-at, drag
+  double seconds = 0;   // wait, settle
+  int number = 0;       // move N, expect location N, press index
+};
+
+struct ScriptError {
+  int line = 0;
+  std::string message;
+};
+
+struct Script {
+  std::string file;  // as given (used as the prefix of every message)
+  std::vector<Command> commands;
+};
+
+// Parses a whole script into `out.commands`. A '#' at the start of a line or after a blank starts
+// a comment (so a text argument cannot hold " #"); blank lines are skipped. Every malformed line
+// is reported; `out` is only meant to be run when the returned list is empty.
+std::vector<ScriptError> ParseScript(std::string_view text, Script& out);
+
+// The name a command is written with ("tap", "expect", ...), for messages.
+std::string_view CommandName(CommandKind k);
+
+}  // namespace qm

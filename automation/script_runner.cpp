@@ -1,0 +1,442 @@
+#include "automation/script_runner.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "engine/debug.h"
+#include "engine/graphics.h"
+#include "engine/tap_area.h"
+#include "platform/headless/headless_audio.h"
+
+namespace qm {
+
+namespace {
+
+void CollectShown(Object& o, std::vector<Object*>& out) {
+  if (!o.active_self() || o.destroyed()) return;
+  out.push_back(&o);
+  for (const auto& c : o.children()) CollectShown(*c, out);
+}
+
+bool Shown(const Object& o) {
+  return !o.destroyed() && o.ActiveInHierarchy();
+}
+
+bool HasTapArea(const Object& o) {
+  return o.Get<TapArea2D>() || o.Get<TapArea3D>();
+}
+
+bool TapAreaEnabled(const Object& o) {
+  if (auto* t = o.Get<TapArea2D>(); t && t->enabled) return true;
+  if (auto* t = o.Get<TapArea3D>(); t && t->enabled) return true;
+  return false;
+}
+
+std::string List(const std::vector<std::string>& v) {
+  std::string s = "[";
+  for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + v[i];
+  return s + "]";
+}
+
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+int FramesFor(double seconds) {
+  return static_cast<int>(std::llround(seconds / ScriptRunner::kFrame));
+}
+
+// Every object of that name in the loaded scenes, shown or not, in tree order.
+void CollectNamed(Object& o, const std::string& name, std::vector<Object*>& out) {
+  if (o.destroyed()) return;
+  if (o.name() == name) out.push_back(&o);
+  for (const auto& c : o.children()) CollectNamed(*c, name, out);
+}
+
+std::vector<Object*> AllNamed(Engine& e, const std::string& name) {
+  std::vector<Object*> out;
+  for (const auto& s : e.scenes()) CollectNamed(s->root(), name, out);
+  CollectNamed(e.persistent_scene().root(), name, out);
+  return out;
+}
+
+// Why a named object cannot be tapped, for messages.
+std::string WhyNotTappable(Engine& e, const std::string& name) {
+  const std::vector<Object*> all = AllNamed(e, name);
+  if (all.empty())
+    return fmt::format("no object named \"{}\" in scene {}", name, e.ActiveSceneName());
+  bool any_shown = false;
+  for (Object* o : all) any_shown = any_shown || Shown(*o);
+  if (!any_shown) return fmt::format("\"{}\" is hidden", name);
+  return fmt::format("\"{}\" has no tap area", name);
+}
+
+}  // namespace
+
+std::vector<Object*> ShownObjects(Engine& engine) {
+  std::vector<Object*> out;
+  for (const auto& s : engine.scenes()) CollectShown(s->root(), out);
+  CollectShown(engine.persistent_scene().root(), out);
+  return out;
+}
+
+ScriptProbe* FindScriptProbe(Engine& engine) {
+  Scene* s = engine.active_scene();
+  if (!s) return nullptr;
+  std::vector<Object*> stack{&s->root()};
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if (o->destroyed()) continue;
+    for (const auto& c : o->components())
+      if (auto* p = dynamic_cast<ScriptProbe*>(c.get())) return p;
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+      stack.push_back(it->get());
+  }
+  return nullptr;
+}
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out)
+    : engine_(engine), out_(out), find_probe_(FindScriptProbe) {}
+
+ScriptProbe* ScriptRunner::Probe() {
+  return find_probe_ ? find_probe_(engine_) : nullptr;
+}
+
+std::string ScriptRunner::NoController() const {
+  return fmt::format("no stage controller in scene {}", engine_.ActiveSceneName());
+}
+
+void ScriptRunner::Frame() {
+  engine_.Step(kFrame);
+}
+
+ScriptResult ScriptRunner::Run(const Script& script) {
+  ScriptResult r;
+  if (auto* audio = dynamic_cast<HeadlessAudio*>(engine_.platform().audio))
+    played_ = audio->TakePlayed();  // what the start-up played counts as the step before
+  for (const Command& c : script.commands) {
+    std::string err = RunCommand(c);
+    if (!err.empty()) {
+      r.exit_code = 1;
+      r.failure = fmt::format("{}:{}: {}: {}", script.file, c.line, c.source, err);
+      return r;
+    }
+    ++r.steps_passed;
+  }
+  out_ << r.steps_passed << " steps passed\n";
+  return r;
+}
+
+std::string ScriptRunner::RunCommand(const Command& c) {
+  const uint64_t first_frame = engine_.frame();
+  std::string err;
+  switch (c.kind) {
+    case CommandKind::Tap:
+      err = Tap(c.name);
+      break;
+    case CommandKind::TapAt:
+      TapAt({static_cast<float>(c.x), static_cast<float>(c.y)});
+      break;
+    case CommandKind::Press:
+      err = Press(c.name, c.number);
+      break;
+    case CommandKind::Drag:
+      err = Drag(c);
+      break;
+    case CommandKind::Enter:
+      err = Enter(c);
+      break;
+    case CommandKind::Move:
+      if (ScriptProbe* p = Probe()) {
+        err = p->MoveTo(c.number);
+        if (err.empty()) Frame();
+      } else {
+        err = NoController();
+      }
+      break;
+    case CommandKind::Wait:
+      for (int i = FramesFor(c.seconds); i > 0; --i) Frame();
+      break;
+    case CommandKind::Settle:
+      err = Settle(c.seconds);
+      break;
+    case CommandKind::Expect:
+      err = Expect(c);
+      break;
+    case CommandKind::Dump:
+      err = Dump(c.name);
+      break;
+    case CommandKind::Log:
+      out_ << c.text << "\n";
+      break;
+  }
+  // A step that ran frames becomes "the previous step" whose sounds `expect sound` reads.
+  if (engine_.frame() != first_frame)
+    if (auto* audio = dynamic_cast<HeadlessAudio*>(engine_.platform().audio))
+      played_ = audio->TakePlayed();
+  return err;
+}
+
+void ScriptRunner::TapAt(Vec2 screen) {
+  if (Debug::Verbose()) {
+    Object* hit = engine_.HitTest(screen);
+    Debug::LogFormat("tap at ({:g}, {:g}) reaches {}", screen.x, screen.y,
+                     hit ? hit->name() : std::string("nothing"));
+  }
+  engine_.SetPointer(true, screen);
+  Frame();
+  engine_.SetPointer(false, screen);
+  Frame();
+}
+
+std::string ScriptRunner::Tap(const std::string& name) {
+  Object* target = nullptr;
+  for (Object* o : ShownObjects(engine_)) {
+    if (o->name() != name || !HasTapArea(*o)) continue;
+    if (TapAreaEnabled(*o)) {
+      target = o;
+      break;
+    }
+    if (!target) target = o;
+  }
+  if (!target) return WhyNotTappable(engine_, name);
+  TapAt(engine_.ScreenCenterOf(*target));
+  return {};
+}
+
+namespace {
+
+std::vector<Object*> ShownButtons(Engine& e, const std::string& handler) {
+  std::vector<Object*> out;
+  for (Object* o : ShownObjects(e))
+    if (auto* b = o->Get<Button>(); b && b->on_click.Calls(handler)) out.push_back(o);
+  return out;
+}
+
+}  // namespace
+
+std::string ScriptRunner::Press(const std::string& handler, int index) {
+  const std::vector<Object*> buttons = ShownButtons(engine_, handler);
+  if (static_cast<size_t>(index) >= buttons.size()) {
+    if (buttons.empty()) return fmt::format("no shown button bound to {}", handler);
+    std::vector<std::string> names;
+    for (Object* o : buttons) names.push_back(o->name());
+    return fmt::format("only {} shown button(s) bound to {}: {}", buttons.size(), handler,
+                       List(names));
+  }
+  Object* b = buttons[static_cast<size_t>(index)];
+  if (!TapAreaEnabled(*b))
+    return fmt::format("button \"{}\" bound to {} has no enabled tap area", b->name(), handler);
+  TapAt(engine_.ScreenCenterOf(*b));
+  return {};
+}
+
+std::string ScriptRunner::Drag(const Command& c) {
+  Object* target = nullptr;
+  for (Object* o : ShownObjects(engine_))
+    if (o->name() == c.name && HasTapArea(*o)) {
+      target = o;
+      break;
+    }
+  if (!target) return WhyNotTappable(engine_, c.name);
+  const Vec2 from = engine_.ScreenCenterOf(*target);
+  const Vec2 to{static_cast<float>(c.x), static_cast<float>(c.y)};
+  engine_.SetPointer(true, from);
+  Frame();
+  const int n = std::max(1, drag_frames);
+  for (int i = 1; i <= n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    engine_.SetPointer(true, {Lerp(from.x, to.x, t), Lerp(from.y, to.y, t)});
+    Frame();
+  }
+  engine_.SetPointer(false, to);
+  Frame();
+  return {};
+}
+
+std::string ScriptRunner::Enter(const Command& c) {
+  ScriptProbe* p = Probe();
+  if (!p) return NoController();
+  std::string error;
+  const std::optional<std::string> text = c.has_text ? std::optional(c.text) : std::nullopt;
+  const std::vector<Object*> keys = p->KeysFor(c.name, text, &error);
+  if (!error.empty()) return error;
+  const int gap = FramesFor(p->KeyGap());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    Object* k = keys[i];
+    if (!Shown(*k))
+      return fmt::format("key \"{}\" of panel {} is hidden (after {} keys)", k->name(), c.name, i);
+    if (i > 0)
+      for (int f = 0; f < gap; ++f) Frame();
+    TapAt(engine_.ScreenCenterOf(*k));
+  }
+  return {};
+}
+
+std::string ScriptRunner::BusyReason() {
+  if (engine_.scene_change_pending()) return "scene change pending";
+  for (const auto& s : engine_.scenes())
+    if (!s->started) return fmt::format("scene {} has not started yet", s->name());
+  if (ScriptProbe* p = Probe()) return p->Busy();
+  // Without a controller, a scene is busy while anything is still animating.
+  if (size_t n = engine_.PlayingTweens()) return fmt::format("{} tween(s) playing", n);
+  return {};
+}
+
+std::string ScriptRunner::Settle(double max_seconds) {
+  const int max_frames = FramesFor(max_seconds);
+  for (int f = 0;; ++f) {
+    const std::string busy = BusyReason();
+    if (busy.empty()) return {};
+    if (f >= max_frames) return fmt::format("still busy after {:g} s: {}", max_seconds, busy);
+    Frame();
+  }
+}
+
+std::string ScriptRunner::Expect(const Command& c) {
+  const std::string& name = c.name;
+  switch (c.expect) {
+    case ExpectKind::Scene: {
+      const std::string now = engine_.ActiveSceneName();
+      if (now == name) return {};
+      std::string s = fmt::format("active scene is \"{}\"", now);
+      if (!engine_.last_load_error().empty())
+        s += fmt::format(" (last load of \"{}\": {})", engine_.last_requested_scene(),
+                         engine_.last_load_error());
+      return s;
+    }
+    case ExpectKind::Shown:
+    case ExpectKind::Hidden: {
+      const std::vector<Object*> all = AllNamed(engine_, name);
+      if (all.empty())
+        return fmt::format("no object named \"{}\" in scene {}", name, engine_.ActiveSceneName());
+      const bool any_shown =
+          std::any_of(all.begin(), all.end(), [](Object* o) { return Shown(*o); });
+      if (c.expect == ExpectKind::Shown && !any_shown) {
+        if (all.front()->active_self())
+          return fmt::format("\"{}\" is hidden (a parent is hidden)", name);
+        return fmt::format("\"{}\" is hidden", name);
+      }
+      if (c.expect == ExpectKind::Hidden && any_shown) return fmt::format("\"{}\" is shown", name);
+      return {};
+    }
+    case ExpectKind::Text: {
+      std::string text;
+      if (ScriptProbe* p = Probe()) {
+        text = p->MessageText();
+      } else {
+        Object* o = engine_.Find("MessageLabel");
+        Label* l = o ? o->Get<Label>() : nullptr;
+        if (!l) return NoController() + " and no MessageLabel with a label";
+        text = l->PlainText();
+      }
+      if (text.find(c.text) != std::string::npos) return {};
+      return fmt::format("message is \"{}\"", text);
+    }
+    case ExpectKind::Pref:
+    case ExpectKind::NoPref: {
+      PreferenceStore* prefs = engine_.platform().prefs;
+      if (!prefs) return "no preference store";
+      bool found = false;
+      const std::string v = prefs->Describe(name, &found);
+      if (c.expect == ExpectKind::NoPref) {
+        if (!found) return {};
+        return fmt::format("\"{}\" is \"{}\"", name, v);
+      }
+      if (!found) return fmt::format("\"{}\" is not set", name);
+      if (v != c.text) return fmt::format("\"{}\" is \"{}\"", name, v);
+      return {};
+    }
+    case ExpectKind::Sound: {
+      if (!dynamic_cast<HeadlessAudio*>(engine_.platform().audio))
+        return "no sound record (audio is not the headless service)";
+      if (std::find(played_.begin(), played_.end(), name) != played_.end()) return {};
+      if (played_.empty()) return "no sound played in the previous step";
+      return fmt::format("the previous step played {}", List(played_));
+    }
+    case ExpectKind::Button:
+    case ExpectKind::NoButton: {
+      const std::vector<Object*> buttons = ShownButtons(engine_, name);
+      std::vector<std::string> why;
+      for (Object* b : buttons) {
+        if (!TapAreaEnabled(*b)) {
+          why.push_back(fmt::format("\"{}\" has no enabled tap area", b->name()));
+          continue;
+        }
+        Object* hit = engine_.HitTest(engine_.ScreenCenterOf(*b));
+        if (hit != b) {
+          why.push_back(fmt::format("\"{}\" is covered by {}", b->name(),
+                                    hit ? Quoted(hit->name()) : std::string("nothing")));
+          continue;
+        }
+        if (c.expect == ExpectKind::NoButton)
+          return fmt::format("\"{}\" is shown and tappable", b->name());
+        return {};
+      }
+      if (c.expect == ExpectKind::NoButton) return {};
+      if (buttons.empty()) return fmt::format("no shown button bound to {}", name);
+      return List(why);
+    }
+    case ExpectKind::Location:
+    case ExpectKind::Closeup:
+    case ExpectKind::Item:
+    case ExpectKind::NoItem:
+    case ExpectKind::Selected:
+      break;
+  }
+  ScriptProbe* p = Probe();
+  if (!p) return NoController();
+  switch (c.expect) {
+    case ExpectKind::Location: {
+      const int now = p->Location();
+      return now == c.number ? std::string() : fmt::format("location is {}", now);
+    }
+    case ExpectKind::Closeup: {
+      const std::string now = p->Closeup();
+      const std::string want = name == "none" ? std::string() : name;
+      if (now == want) return {};
+      return now.empty() ? "no close-up is open" : fmt::format("close-up \"{}\" is open", now);
+    }
+    case ExpectKind::Selected: {
+      const std::string now = p->SelectedItem();
+      const std::string want = name == "none" ? std::string() : name;
+      if (now == want) return {};
+      return now.empty() ? "no item is selected" : fmt::format("\"{}\" is selected", now);
+    }
+    case ExpectKind::Item:
+    case ExpectKind::NoItem: {
+      const std::vector<std::string> items = p->Items();
+      const bool has = std::find(items.begin(), items.end(), name) != items.end();
+      if (has == (c.expect == ExpectKind::Item)) return {};
+      return items.empty() ? "the inventory is empty" : "the inventory holds " + List(items);
+    }
+    default:
+      return {};
+  }
+}
+
+std::string ScriptRunner::Dump(const std::string& name) {
+  if (!name.empty()) {
+    std::vector<Object*> all = AllNamed(engine_, name);
+    if (all.empty())
+      return fmt::format("no object named \"{}\" in scene {}", name, engine_.ActiveSceneName());
+    for (Object* o : all) {
+      if (Shown(*o))
+        out_ << o->Dump(true);
+      else
+        out_ << name << " [hidden]\n";
+    }
+    return {};
+  }
+  for (const auto& s : engine_.scenes())
+    out_ << "scene " << s->name() << ":\n" << s->root().Dump(true);
+  if (engine_.persistent_scene().root().ChildCount() > 0)
+    out_ << "kept across scenes:\n" << engine_.persistent_scene().root().Dump(true);
+  return {};
+}
+
+}  // namespace qm

@@ -1,0 +1,67 @@
+// Plays a parsed walkthrough script against a running Engine: taps and drags go through the
+// engine's normal pointer input and hit tests, time advances only by fixed 60 Hz frames, checks
+// read the scene, the audio record, the preference store and the scene's ScriptProbe. It does not
+// load content or pick the start scene; the App does.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "automation/script.h"
+#include "automation/script_probe.h"
+#include "engine/engine.h"
+
+namespace qm {
+
+struct ScriptResult {
+  int exit_code = 0;  // 0 every step passed, 1 a step failed
+  int steps_passed = 0;
+  std::string failure;  // "file:line: command: what was found", empty when passed
+};
+
+class ScriptRunner {
+ public:
+  static constexpr double kFrame = 1.0 / 60;
+
+  // `out` receives log and dump lines and the closing "N steps passed"; failures are returned
+  // (and not printed) so the caller decides where they go.
+  ScriptRunner(Engine& engine, std::ostream& out);
+
+  // How the runner finds the active scene's probe; the default is FindScriptProbe.
+  void SetProbeFinder(std::function<ScriptProbe*(Engine&)> f) { find_probe_ = std::move(f); }
+
+  // Runs every command in order; stops at the first failing one.
+  ScriptResult Run(const Script& script);
+  // Runs one command. Returns an error text (what was found instead), empty when it passed.
+  std::string RunCommand(const Command& c);
+
+  // Frames used to move the pointer during a drag (then one more frame to release).
+  int drag_frames = 10;
+
+ private:
+  void Frame();
+  void TapAt(Vec2 screen);
+  std::string Tap(const std::string& name);
+  std::string Press(const std::string& handler, int index);
+  std::string Drag(const Command& c);
+  std::string Enter(const Command& c);
+  std::string Settle(double max_seconds);
+  std::string Expect(const Command& c);
+  std::string Dump(const std::string& name);
+  // Why the scene does not take input now, empty when it does.
+  std::string BusyReason();
+  std::string NoController() const;
+  ScriptProbe* Probe();
+
+  Engine& engine_;
+  std::ostream& out_;
+  std::function<ScriptProbe*(Engine&)> find_probe_;
+  std::vector<std::string> played_;  // sounds started during the last command that ran frames
+};
+
+// Shown objects of every loaded scene (and those kept across scenes), depth first in tree order.
+std::vector<Object*> ShownObjects(Engine& engine);
+
+}  // namespace qm

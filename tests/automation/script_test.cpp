@@ -1,0 +1,120 @@
+#include "automation/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qm {
+namespace {
+
+TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
+  Script s;
+  const auto errors = ParseScript(
+      "# a walkthrough\n"
+      "\n"
+      "tap Bell   # ring it\n"
+      "tap-at 540 960.5\n"
+      "press BtnItemSelect 2\n"
+      "press BtnBack\n"
+      "drag Slider 100 -20\n"
+      "enter St01_Input 1 2 3\n"
+      "enter St01_Input\n"
+      "move 4\n"
+      "wait 1.5\n"
+      "settle\n"
+      "settle 5\n"
+      "expect text Hello there, friend\n"
+      "expect pref ClearStage1 Clear\n"
+      "expect location 3\n"
+      "dump\n"
+      "log item#7 done  # trailing comment\n",
+      s);
+  ASSERT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
+  ASSERT_EQ(s.commands.size(), 16u);
+  const auto& c = s.commands;
+  EXPECT_EQ(c[0].kind, CommandKind::Tap);
+  EXPECT_EQ(c[0].name, "Bell");
+  EXPECT_EQ(c[0].line, 3);
+  EXPECT_EQ(c[0].source, "tap Bell");
+  EXPECT_EQ(c[1].kind, CommandKind::TapAt);
+  EXPECT_DOUBLE_EQ(c[1].x, 540);
+  EXPECT_DOUBLE_EQ(c[1].y, 960.5);
+  EXPECT_EQ(c[2].number, 2);
+  EXPECT_EQ(c[3].number, 0);  // the first matching button by default
+  EXPECT_DOUBLE_EQ(c[4].y, -20);
+  EXPECT_EQ(c[5].name, "St01_Input");
+  EXPECT_TRUE(c[5].has_text);
+  EXPECT_EQ(c[5].text, "1 2 3");
+  EXPECT_FALSE(c[6].has_text);
+  EXPECT_EQ(c[7].number, 4);
+  EXPECT_DOUBLE_EQ(c[8].seconds, 1.5);
+  EXPECT_DOUBLE_EQ(c[9].seconds, 30);
+  EXPECT_DOUBLE_EQ(c[10].seconds, 5);
+  EXPECT_EQ(c[11].expect, ExpectKind::Text);
+  EXPECT_EQ(c[11].text, "Hello there, friend");
+  EXPECT_EQ(c[12].expect, ExpectKind::Pref);
+  EXPECT_EQ(c[12].name, "ClearStage1");
+  EXPECT_EQ(c[12].text, "Clear");
+  EXPECT_EQ(c[13].number, 3);
+  EXPECT_TRUE(c[14].name.empty());
+  EXPECT_EQ(c[15].text, "item#7 done");  // a "#" inside a word is not a comment
+}
+
+TEST(ScriptParser, RejectsMalformedLinesWithTheReason) {
+  struct Case {
+    const char* line;
+    const char* reason;  // part of the message
+  };
+  const Case cases[] = {
+      {"jump Bell", "unknown command \"jump\""},
+      {"tap", "wrong number of arguments for tap: got 0"},
+      {"tap Bell Lamp", "wrong number of arguments for tap: got 2"},
+      {"tap-at 10", "usage: tap-at X Y"},
+      {"tap-at ten 10", "X must be a number, got \"ten\""},
+      {"tap-at 10 nan", "Y must be a number"},
+      {"press", "usage: press HANDLER [N]"},
+      {"press BtnItemSelect -1", "N must be a whole number from 0"},
+      {"press BtnItemSelect 1.5", "N must be a whole number from 0"},
+      {"drag Slider 10", "usage: drag NAME X Y"},
+      {"drag Slider 10 up", "Y must be a number"},
+      {"enter", "usage: enter PANEL [TEXT]"},
+      {"move left", "N must be a location number"},
+      {"move", "usage: move N"},
+      {"wait", "usage: wait SECONDS"},
+      {"wait soon", "SECONDS must be a number"},
+      {"wait -1", "must not be negative"},
+      {"settle 0", "MAX must be above 0"},
+      {"settle 1 2", "usage: settle [MAX]"},
+      {"expect", "expect needs what to check"},
+      {"expect colour red", "unknown check \"colour\""},
+      {"expect shown", "usage: expect shown NAME"},
+      {"expect shown A B", "wrong number of arguments for expect shown: got 2"},
+      {"expect location three", "expect location N"},
+      {"expect text", "the text is missing"},
+      {"expect pref ClearStage1", "usage: expect pref KEY VALUE"},
+      {"expect sound", "usage: expect sound NAME"},
+      {"expect no-button", "usage: expect no-button HANDLER"},
+      {"dump A B", "usage: dump [NAME]"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    const std::string text = std::string("log first\n") + c.line + "\nlog last\n";
+    const auto errors = ParseScript(text, s);
+    ASSERT_EQ(errors.size(), 1u) << c.line;
+    EXPECT_EQ(errors[0].line, 2) << c.line;
+    EXPECT_NE(errors[0].message.find(c.reason), std::string::npos)
+        << c.line << " gave: " << errors[0].message;
+  }
+}
+
+TEST(ScriptParser, ReportsEveryMalformedLineNotOnlyTheFirst) {
+  Script s;
+  const auto errors = ParseScript("tap\nwait 1\nfly\n  # fine\nexpect nothing here\n", s);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].line, 1);
+  EXPECT_EQ(errors[1].line, 3);
+  EXPECT_EQ(errors[2].line, 5);
+}
+
+}  // namespace
+}  // namespace qm
