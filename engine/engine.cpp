@@ -188,6 +188,7 @@ void Engine::UpdateComponents() {
   std::vector<Component*> due;
   auto collect = [&](Object& root) {
     WalkShown(root, [&](Object& o) {
+      if (!(o.traits() & Component::kUpdates)) return;
       for (const auto& c : o.components())
         if (c->WantsUpdate()) due.push_back(c.get());
     });
@@ -228,6 +229,7 @@ void Engine::UpdateContacts() {
   std::vector<std::pair<Object*, ContactArea*>> areas;
   auto collect = [&](Object& root) {
     WalkShown(root, [&](Object& o) {
+      if (!(o.traits() & Component::kContact)) return;
       if (auto* c = o.Get<ContactArea>(); c && c->enabled) areas.emplace_back(&o, c);
     });
   };
@@ -357,7 +359,7 @@ Object* Engine::HitTest2D(Vec2 screen) const {
   int best_depth = 0;
   auto test = [&](Object& root) {
     WalkShown(root, [&](Object& o) {
-      if (o.space() != Space::UI) return;
+      if (o.space() != Space::UI || !(o.traits() & Component::kTap2D)) return;
       auto* t = o.Get<TapArea2D>();
       if (!t || !t->enabled) return;
       const Vec3 p = o.WorldPosition();
@@ -382,7 +384,7 @@ Object* Engine::Raycast3D(Vec2 screen) const {
   float best_z = 0;
   auto test = [&](Object& root) {
     WalkShown(root, [&](Object& o) {
-      if (o.space() != Space::World) return;
+      if (o.space() != Space::World || !(o.traits() & Component::kTap3D)) return;
       auto* t = o.Get<TapArea3D>();
       if (!t || !t->enabled) return;
       const Vec3 p = o.WorldPosition();
@@ -421,6 +423,7 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
   const float k = reference_screen.y / (2 * cam.ortho_size);
   auto visit = [&](Object& root) {
     WalkShown(root, [&](Object& o) {
+      if (!(o.traits() & Component::kDrawable)) return;
       const auto* sp = o.Get<Sprite>();
       const auto* lb = o.Get<Label>();
       if ((!sp || !sp->visible) && (!lb || !lb->visible)) return;

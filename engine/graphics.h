@@ -19,6 +19,7 @@ class Sprite : public Component {
   bool visible = true;  // the renderer switch; the object itself stays active
 
   std::string_view TypeName() const override { return "Sprite"; }
+  uint32_t Traits() const override { return kDrawable; }
   std::string Describe() const override;
 };
 
@@ -46,6 +47,7 @@ class Label : public Component {
   std::string PlainText() const;
 
   std::string_view TypeName() const override { return "Label"; }
+  uint32_t Traits() const override { return kDrawable; }
   std::string Describe() const override;
 };
 

@@ -133,6 +133,7 @@ float Object::WorldAlpha() const {
 
 void Object::AttachComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  traits_ |= c->Traits() | (c->WantsUpdate() ? Component::kUpdates : 0u);
   components_.push_back(std::move(c));
 }
 

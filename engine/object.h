@@ -3,6 +3,7 @@
 // test taps themselves: the Scene and the Engine walk them for that.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,15 @@ struct ContactEvent {
 
 class Component {
  public:
+  // What the frame loop needs to know of a component, fixed when it is attached, so that walks
+  // over the tree skip objects cheaply.
+  enum Trait : uint32_t {
+    kUpdates = 1,  // WantsUpdate() was true when attached
+    kTap2D = 2,
+    kTap3D = 4,
+    kContact = 8,
+    kDrawable = 16,
+  };
   virtual ~Component() = default;
   Object& owner() const { return *owner_; }
   Engine& engine() const;
@@ -42,9 +52,11 @@ class Component {
   virtual void Awake() {}
   // Called on the first frame the component's scene runs; may return a sequence to start.
   virtual Seq Start() { return {}; }
-  // Every frame, for components that asked for it with WantsUpdate().
+  // Every frame, for components whose WantsUpdate() was true when they were attached.
   virtual void Update() {}
   virtual bool WantsUpdate() const { return false; }
+  // The component's kind for the frame loop (see Trait); engine components override it.
+  virtual uint32_t Traits() const { return 0; }
 
   // Pointer events on the object's tap area.
   virtual void OnPointerDown(const PointerEvent&) {}
@@ -132,6 +144,8 @@ class Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The union of the traits of the components carried (Component::Trait bits).
+  uint32_t traits() const { return traits_; }
 
   // --- sequences owned by this object ---
   SequenceHandle StartSequence(Seq seq, std::string label = {});
@@ -149,6 +163,7 @@ class Object {
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t traits_ = 0;
   bool active_ = true;
   bool destroyed_ = false;
 };

@@ -15,6 +15,7 @@ class TapArea2D : public Component {
   int depth = 0;  // higher is on top
   bool enabled = true;
   std::string_view TypeName() const override { return "TapArea2D"; }
+  uint32_t Traits() const override { return kTap2D; }
   std::string Describe() const override;
 };
 
@@ -24,6 +25,7 @@ class TapArea3D : public Component {
   Vec2 offset;
   bool enabled = true;
   std::string_view TypeName() const override { return "TapArea3D"; }
+  uint32_t Traits() const override { return kTap3D; }
   std::string Describe() const override;
 };
 
@@ -42,6 +44,7 @@ class ContactArea : public Component {
   bool solid = false;
   bool enabled = true;
   std::string_view TypeName() const override { return "ContactArea"; }
+  uint32_t Traits() const override { return kContact; }
 };
 
 }  // namespace qm
