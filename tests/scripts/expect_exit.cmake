@@ -1,6 +1,7 @@
 # Plays one script headless and checks its exit status and output against the script's header:
 #   first line      # expect-exit: N
-#   any later line  # expect-output: TEXT   (TEXT must appear in stdout or stderr)
+#   any later line  # expect-output: TEXT     (TEXT must appear in stdout or stderr)
+#                   # expect-no-output: TEXT  (TEXT must appear in neither)
 # Called with -DQM_BIN=<game> -DSCRIPT=<script> -DSAVE=<fresh save folder>.
 foreach(var QM_BIN SCRIPT SAVE)
   if(NOT DEFINED ${var})
@@ -20,10 +21,14 @@ endif()
 set(want_exit "${CMAKE_MATCH_1}")
 
 set(want_output "")
+set(unwanted_output "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^#[ \t]*expect-output:[ \t]*(.*)$")
     string(STRIP "${CMAKE_MATCH_1}" text)
     list(APPEND want_output "${text}")
+  elseif(line MATCHES "^#[ \t]*expect-no-output:[ \t]*(.*)$")
+    string(STRIP "${CMAKE_MATCH_1}" text)
+    list(APPEND unwanted_output "${text}")
   endif()
 endforeach()
 
@@ -40,6 +45,13 @@ foreach(text IN LISTS want_output)
   string(FIND "${all}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${SCRIPT}: output lacks \"${text}\"\n"
+                        "--- stdout ---\n${out}--- stderr ---\n${err}")
+  endif()
+endforeach()
+foreach(text IN LISTS unwanted_output)
+  string(FIND "${all}" "${text}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "${SCRIPT}: output holds \"${text}\", which it must not\n"
                         "--- stdout ---\n${out}--- stderr ---\n${err}")
   endif()
 endforeach()
