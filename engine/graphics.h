@@ -12,6 +12,7 @@ namespace qm {
 
 class Sprite : public Component {
  public:
+  static constexpr std::string_view kTypeName = "Sprite";
   std::string sprite_name;
   Color color;
   int order = 0;        // sort order: higher draws later (on top)
@@ -31,6 +32,7 @@ struct TextRun {
 
 class Label : public Component {
  public:
+  static constexpr std::string_view kTypeName = "Label";
   std::string text;
   Color color;
   int alignment = 0;  // 0 left, 1 centre, 2 right

@@ -28,12 +28,14 @@ class SpriteSwitcher : public Component {
 // A switcher of a sprite in the town.
 class SpriteController : public SpriteSwitcher {
  public:
+  static constexpr std::string_view kTypeName = "SpriteController";
   std::string_view TypeName() const override { return "SpriteController"; }
 };
 
 // A switcher of a sprite widget of the user interface.
 class UI_SpriteController : public SpriteSwitcher {
  public:
+  static constexpr std::string_view kTypeName = "UI_SpriteController";
   std::string_view TypeName() const override { return "UI_SpriteController"; }
 };
 

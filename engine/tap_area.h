@@ -10,6 +10,7 @@ namespace qm {
 
 class TapArea2D : public Component {
  public:
+  static constexpr std::string_view kTypeName = "TapArea2D";
   Vec2 size{100, 100};  // UI pixels, centred on the object (scaled with it)
   Vec2 offset;
   int depth = 0;  // higher is on top
@@ -21,6 +22,7 @@ class TapArea2D : public Component {
 
 class TapArea3D : public Component {
  public:
+  static constexpr std::string_view kTypeName = "TapArea3D";
   Vec2 size{1, 1};  // world units, centred on the object (scaled with it)
   Vec2 offset;
   bool enabled = true;
@@ -32,6 +34,7 @@ class TapArea3D : public Component {
 // Runs its event list when the pointer goes down and up again on the same object.
 class Button : public Component {
  public:
+  static constexpr std::string_view kTypeName = "Button";
   EventList on_click;
   void OnClick(const PointerEvent&) override { on_click.Invoke(); }
   std::string_view TypeName() const override { return "Button"; }
@@ -40,6 +43,7 @@ class Button : public Component {
 
 class ContactArea : public Component {
  public:
+  static constexpr std::string_view kTypeName = "ContactArea";
   Vec2 size{1, 1};  // in the object's plane units
   bool solid = false;
   bool enabled = true;

@@ -15,6 +15,7 @@ enum class TweenKind : uint8_t { Alpha, Color, Position, Rotation, Scale };
 
 class Tween : public Component {
  public:
+  static constexpr std::string_view kTypeName = "Tween";
   using Value = std::array<float, 4>;
 
   explicit Tween(TweenKind kind = TweenKind::Alpha) : kind_(kind) {}

@@ -12,6 +12,7 @@
 #include "engine/event_list.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "loader/text_events.h"
 
 namespace qm {
 
@@ -24,13 +25,17 @@ class Binder {
   virtual void Field(std::string_view name, float& v) = 0;
   virtual void Field(std::string_view name, bool& v) = 0;
   virtual void Field(std::string_view name, std::string& v) = 0;
-  virtual void Field(std::string_view name, Vec3& v) = 0;
+  virtual void Field(std::string_view name, Vec2& v) = 0;  // [x, y]
+  virtual void Field(std::string_view name, Vec3& v) = 0;  // [x, y] or [x, y, z]
   virtual void Field(std::string_view name, Color& v) = 0;
   virtual void Field(std::string_view name, std::vector<int>& v) = 0;
   virtual void Field(std::string_view name, std::vector<float>& v) = 0;
   virtual void Field(std::string_view name, std::vector<std::string>& v) = 0;
   virtual void Field(std::string_view name, std::vector<Vec3>& v) = 0;
   virtual void Field(std::string_view name, std::vector<Color>& v) = 0;
+  // Text events written by event name; the language's event is copied in.
+  virtual void Field(std::string_view name, TextEvent& v) = 0;
+  virtual void Field(std::string_view name, std::vector<TextEvent>& v) = 0;
 
   // An enumeration written by the names given, in value order (value i is names[i]).
   template <class E>
@@ -39,7 +44,8 @@ class Binder {
     EnumIndex(name, i, names);
     v = static_cast<E>(i);
   }
-  virtual void EnumIndex(std::string_view name, int& v, const std::vector<std::string_view>& names) = 0;
+  virtual void EnumIndex(std::string_view name, int& v,
+                         const std::vector<std::string_view>& names) = 0;
 
   // References, written as object names (a path "Parent/Child" picks a child of a named object).
   virtual void Ref(std::string_view name, Object*& v) = 0;
@@ -47,45 +53,66 @@ class Binder {
   // A component of type T on the named object.
   template <class T>
   void Ref(std::string_view name, T*& v) {
-    Object* o = nullptr;
-    RefComponent(name, &o, [&v](Object* obj) {
-      v = obj ? obj->Get<T>() : nullptr;
-      return v != nullptr;
-    }, T::kTypeName);
+    RefComponent(
+        name,
+        [&v](Object* obj) {
+          v = obj ? obj->Get<T>() : nullptr;
+          return v != nullptr;
+        },
+        T::kTypeName);
   }
   template <class T>
   void Ref(std::string_view name, std::vector<T*>& v) {
-    std::vector<Object*> objs;
-    RefComponents(name, [&v](const std::vector<Object*>& os) {
-      v.clear();
-      for (Object* o : os) {
-        T* c = o ? o->Get<T>() : nullptr;
-        if (!c) return false;
-        v.push_back(c);
-      }
-      return true;
-    }, T::kTypeName);
+    RefComponents(
+        name,
+        [&v](const std::vector<Object*>& os) {
+          v.clear();
+          for (Object* o : os) {
+            T* c = o ? o->Get<T>() : nullptr;
+            if (!c) return false;
+            v.push_back(c);
+          }
+          return true;
+        },
+        T::kTypeName);
+  }
+
+  // One nested record written as a map (e.g. a toolbar's "top" group).
+  template <class R>
+  void Record(std::string_view name, R& v, std::function<void(R&, Binder&)> each) {
+    RecordOf(name, [&v, each](Binder& b) { each(v, b); });
   }
 
   // A list of records, each bound by `each` (e.g. one setting per location).
   template <class R>
   void List(std::string_view name, std::vector<R>& v, std::function<void(R&, Binder&)> each) {
-    ListOf(name, [&v](size_t n) { v.resize(n); },
-           [&v, each](size_t i, Binder& b) { each(v[i], b); });
+    ListOf(
+        name, [&v](size_t n) { v.resize(n); }, [&v, each](size_t i, Binder& b) { each(v[i], b); });
   }
 
   // An event list: a list of calls "Type.Method" (the scene's first component of that type),
   // "Object:Type.Method" (that object's component), or "Object.SetActive" with a fixed argument.
+  // "Object:Tween.PlayForward" reaches an engine component the same way. A call with a fixed
+  // argument is written as a one-entry map: `- Blocker.SetActive: true`.
   virtual void Events(std::string_view name, EventList& v) = 0;
 
+  // Asks that the direct children of the component's object have distinct names (objects looked
+  // up by child name, such as close-ups); a repeated name is reported.
+  virtual void UniqueChildNames() = 0;
+  // Runs `fn` once the scene is built and every reference is resolved, before Awake; never runs
+  // when the scene has problems.
+  virtual void OnReady(std::function<void()> fn) = 0;
+
  protected:
-  virtual void RefComponent(std::string_view name, Object** o,
-                            std::function<bool(Object*)> assign, std::string_view type) = 0;
+  // `assign` gets the resolved object once the scene is built; false means it lacks the type.
+  virtual void RefComponent(std::string_view name, std::function<bool(Object*)> assign,
+                            std::string_view type) = 0;
   virtual void RefComponents(std::string_view name,
                              std::function<bool(const std::vector<Object*>&)> assign,
                              std::string_view type) = 0;
   virtual void ListOf(std::string_view name, std::function<void(size_t)> resize,
                       std::function<void(size_t, Binder&)> each) = 0;
+  virtual void RecordOf(std::string_view name, std::function<void(Binder&)> each) = 0;
 };
 
 }  // namespace qm

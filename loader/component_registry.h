@@ -26,6 +26,9 @@ using ArgCheckFn = std::function<std::string(const std::string& arg)>;
 struct ComponentType {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
+  // Optional: creates the component from fields it needs at construction (e.g. a tween's kind);
+  // used instead of `create` when set. Fields it reads count as used.
+  std::function<std::unique_ptr<Component>(Binder&)> create_from;
   std::function<void(Component&, Binder&)> bind;
   std::map<std::string, MethodFn, std::less<>> methods;
   std::map<std::string, ArgCheckFn, std::less<>> arg_checks;  // optional, per method
@@ -41,6 +44,15 @@ class ComponentRegistry {
     t.name = name;
     t.create = [] { return std::make_unique<T>(); };
     t.bind = [](Component& c, Binder& b) { T::Bind(static_cast<T&>(c), b); };
+    return types_[std::move(name)] = std::move(t);
+  }
+  // Registers T with its field binding given apart (types that cannot carry a static Bind).
+  template <class T>
+  ComponentType& Register(std::string name, void (*bind)(T&, Binder&)) {
+    ComponentType t;
+    t.name = name;
+    t.create = [] { return std::make_unique<T>(); };
+    t.bind = [bind](Component& c, Binder& b) { bind(static_cast<T&>(c), b); };
     return types_[std::move(name)] = std::move(t);
   }
   // Adds an event-list method to a registered type: `fn(self, arg)`.

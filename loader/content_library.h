@@ -18,6 +18,7 @@
 namespace qm {
 
 struct SceneRecord;  // the parsed form of one scene file (see scene_records.h)
+struct PieceRecord;  // the parsed form of one shared piece (see scene_records.h)
 
 class ContentLibrary {
  public:
@@ -25,8 +26,9 @@ class ContentLibrary {
   ~ContentLibrary();
   ContentLibrary(ContentLibrary&&) noexcept;
 
-  // Reads the scene index, the texts and the string table of the language. Scenes themselves
-  // are parsed when first built (or by CheckAll). Problems found are appended to `out`.
+  // Reads the scene index (content/scenes/<Name>.yaml), the texts and the string table of the
+  // language (content/text/<lang>/*.yaml). Scenes themselves are parsed when first built (or by
+  // CheckAll). Problems found are appended to `out`; false if there were any.
   bool Load(Problems& out);
 
   const std::filesystem::path& dir() const { return dir_; }
@@ -37,8 +39,13 @@ class ContentLibrary {
   // Builds the scene on the engine. On any problem, returns null and appends the problems.
   std::unique_ptr<Scene> Build(Engine& engine, const std::string& name, Problems& out) const;
 
-  // Parses and builds every scene on a scratch engine; returns every problem found.
+  // Parses and builds every scene on a scratch engine; returns every problem found, with those
+  // of Load and those of the other languages' texts against this one (missing translations,
+  // End entries in other places).
   Problems CheckAll() const;
+
+  // The parsed record of a scene (cached; parsed on first use), or null for an unknown name.
+  std::shared_ptr<const SceneRecord> Record(const std::string& name) const;
 
   // Text events by name, from the language's text files (shared by every scene).
   const std::vector<TextEvent>& texts() const { return texts_; }
@@ -53,7 +60,9 @@ class ContentLibrary {
   std::vector<TextEvent> texts_;
   std::map<std::string, std::string, std::less<>> strings_;
   std::map<std::string, std::filesystem::path, std::less<>> scene_files_;
+  Problems load_problems_;
   mutable std::map<std::string, std::shared_ptr<const SceneRecord>, std::less<>> parsed_;
+  mutable std::map<std::string, std::shared_ptr<const PieceRecord>, std::less<>> pieces_;
 };
 
 // Registers the runtime's own components (Sprite, Label, TapArea2D, TapArea3D, Button, Tween,

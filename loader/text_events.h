@@ -11,13 +11,28 @@
 namespace qm {
 
 enum class SelectCharacter {
-  End = 0, System = 1, Unknown = 2, Sister = 3, Brother = 4, Guide = 5, Neko = 6, Kusuri = 7,
-  Guest_01 = 8, Guest_02 = 9, Guest_03 = 10
+  End = 0,
+  System = 1,
+  Unknown = 2,
+  Sister = 3,
+  Brother = 4,
+  Guide = 5,
+  Neko = 6,
+  Kusuri = 7,
+  Guest_01 = 8,
+  Guest_02 = 9,
+  Guest_03 = 10
 };
 
 enum class SelectSituation {
-  None = 0, Single_Left = 1, Single_Right = 2, Single_Center = 3, Multi_Left = 4, Multi_Right = 5,
-  Multi_Center = 6, TextOnly = 7
+  None = 0,
+  Single_Left = 1,
+  Single_Right = 2,
+  Single_Center = 3,
+  Multi_Left = 4,
+  Multi_Right = 5,
+  Multi_Center = 6,
+  TextOnly = 7
 };
 
 struct TextTag {
@@ -28,7 +43,7 @@ struct TextTag {
 struct TextParameter {
   SelectCharacter character = SelectCharacter::End;
   SelectSituation situation = SelectSituation::None;
-  std::string face;  // sprite name of the speaker's face for this entry, empty for none
+  std::string face;       // sprite name of the speaker's face for this entry, empty for none
   int text_position = 0;  // 0 left, 1 centre, 2 right
   Color text_color = Color::White();
   std::string text;

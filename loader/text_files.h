@@ -1,0 +1,35 @@
+// Reading one language's text files (content/text/<lang>/*.yaml): text events under `events:`
+// and string-table entries under `strings:`. Owns only the parsing and its checks; the
+// ContentLibrary keeps the results.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "loader/problems.h"
+#include "loader/text_events.h"
+#include "loader/value.h"
+
+namespace qm {
+
+struct LanguageTexts {
+  std::vector<TextEvent> events;
+  std::map<std::string, std::string, std::less<>> strings;
+  std::map<std::string, std::string, std::less<>> event_files;  // event name -> file
+  std::map<std::string, int, std::less<>> event_lines;
+};
+
+// Parses one text file's content into `into`; `file` is the content-relative name.
+void ParseTextFile(const Value& root, const std::string& file, LanguageTexts& into, Problems& out);
+// Reads every *.yaml of `content_dir`/text/`lang` in name order. A missing folder is a problem.
+LanguageTexts LoadLanguage(const std::filesystem::path& content_dir, const std::string& lang,
+                           Problems& out);
+// Reports what a translation lacks or shapes differently from the reference language: missing
+// events or string keys, and events whose End entries fall elsewhere (stages address entries by
+// index).
+void CompareLanguages(const LanguageTexts& ref, const std::string& ref_lang,
+                      const LanguageTexts& other, const std::string& other_lang, Problems& out);
+
+}  // namespace qm
