@@ -1,0 +1,158 @@
+// The stage controller: one per interactive scene, reachable as GameManager::Current(). It owns
+// the scene's fixed machinery by reference (panels, buttons, locations, close-ups, inventory,
+// texts), turns taps into hook calls, runs the gimmicks every stage shares, the clear sequence and
+// every scene change. Stages and the other scenes subclass it and override the seven hooks.
+// The operations are implemented in several files by theme: game_manager.cpp (taps, shared
+// gimmicks, event mode, clear, scene changes), game_manager_location.cpp (moves and close-ups),
+// game_manager_items.cpp, game_manager_text.cpp and game_manager_panels.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/sequence.h"
+#include "loader/binder.h"
+#include "loader/text_events.h"
+
+namespace qm {
+
+class UIManager;
+class BtnManager;
+class ScreenManager;
+class UpscreenManager;
+class ItemManager;
+class UI_Fade;
+
+class GameManager : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "GameManager";
+
+  // The controller of the running scene, or null between scenes. Valid from Awake until the
+  // controller is destroyed with its scene.
+  static GameManager* Current();
+
+  GameManager();
+  ~GameManager() override;
+
+  // --- references (scene data) ---
+  Object* main_camera = nullptr;
+  Object* ui_camera = nullptr;
+  Object* up_camera = nullptr;
+  UIManager* ui = nullptr;
+  BtnManager* btn = nullptr;
+  ScreenManager* screen = nullptr;
+  UpscreenManager* up_screen = nullptr;
+  ItemManager* item = nullptr;
+  std::vector<TextEvent> stage_text;
+  int start_location = 0;
+
+  // --- state ---
+  std::string hint_dl, answer_dl, hint2_dl;
+  int stage_num = -1;
+  int text_pointer = 0;
+  bool gimmic_limiter = false;
+  bool ads_limiter = false;
+  int intro_flg = 0;
+  int clear_flg = 0;
+
+  static void Bind(GameManager& self, Binder& b);
+  std::string_view TypeName() const override { return kTypeName; }
+  std::string Describe() const override;
+
+  // --- the seven hooks, in slot order ---
+  // 1. creation hook: stage number from the scene name, black cover.
+  void Awake() override;
+  // 2. start-sequence hook. The base start sequence is BaseStart(); scenes decide whether to run
+  //    it (stages do, from their own start sequence).
+  Seq Start() override;
+  // 3. every frame in stage scenes.
+  virtual void StageUpdate() {}
+  // 4. a tap on a scene object: obj3d the town object hit by the ray, obj2d the 2D one (either
+  //    may be null).
+  virtual void Gimmic(Object* obj3d, Object* obj2d);
+  // 5. after every change of location.
+  virtual void LocationEvent(int /*screen_num*/) {}
+  // 6. after the message window's tap button advanced the text.
+  virtual void TapBtnAction();
+  // 7. when the toolbar's back or close button is pressed.
+  virtual void BackBtnAction();
+
+  // The base start sequence: panels, inventory, locations, close-ups, start location, hint texts.
+  Seq BaseStart();
+
+  // --- taps and shared gimmicks ---
+  void Update() override;
+  bool WantsUpdate() const override { return true; }
+  void CommonGimmic(const std::string& obj_name);
+  Seq GimmicLimiter();
+  void Sc00_Drawer_Open(bool open, bool sound);
+  void Sc02_Post_Open(bool open, bool sound);
+  void Sc03_Hat_Open(bool open, bool sound);
+  void Sc04_Box_Open(bool open, bool sound);
+  void Sc09_Garbage_Open(bool open, bool sound);
+  void Sc10_Switch(bool toggle, bool sound);
+  Seq Sc06_Move_Pole(bool reset);
+
+  // --- locations and close-ups (game_manager_location.cpp) ---
+  // "left", "right", "center" by the town map, or a location number in decimal.
+  void LocationMove(const std::string& move);
+  Seq LocationFade(int move, float time, bool bgm);
+  void UpscreenShow(const std::string& upscreen_name, const std::string& situation);
+  void UpscreenChange(const std::string& upscreen_name, const std::string& situation);
+  void UpscreenBack();
+  void UpscreenClose();
+  void UpscreenSituation(const std::string& situation);
+
+  // --- inventory (game_manager_items.cpp) ---
+  void ItemGet(const std::string& item_name, bool use);
+  void ItemUse(const std::string& item_name);
+  void ItemSelect(int item_num);
+
+  // --- message window (game_manager_text.cpp) ---
+  void TextShow(const std::string& text_name, int text_num);
+  void TextChange();
+  void TextClose();
+  void CommonText(const std::string& obj_name);
+  Seq TextRun(const TextEvent* text_event, int text_num, std::string mode);
+  void TextCharacter(SelectCharacter select_chara, SelectSituation select_situ);
+  // The first event of `stage_text` with that name, or null.
+  const TextEvent* FindText(std::string_view name) const;
+
+  // --- panels (game_manager_panels.cpp) ---
+  void MenuShow();
+  void MenuClose();
+  void ChangeWindowMode(int mode);
+  void HintMenuShow();
+  void HintMenuClose();
+  void HintTabChange(int tab_num);
+
+  // --- scene state ---
+  void ScreenActive(bool enable);
+  void EventMode(bool enabled);
+  bool event_mode() const { return event_mode_; }
+  Seq StageClear();
+  Seq ShowJoint();
+  // Leaves the scene by key; `fade` (usually the top cover's fade-in) runs first if valid.
+  Seq SceneMove(std::string scene_key, Seq fade);
+  void Next_Retry(const std::string& mode);
+  void InterstitialCall();
+  // Shows the banner; the argument is not looked at.
+  void AdsBanner(bool show);
+  void OnAppPause(bool paused) override;
+
+  // --- conveniences for scenes ---
+  Engine& game() const { return engine(); }
+  Audio& audio() const;
+  PreferenceStore& prefs() const;
+  // Starts a sequence owned by the controller.
+  SequenceHandle Run(Seq seq, std::string label = {});
+  // The stage number parsed from a scene name (Algorithms of the creation hook).
+  static int StageNumberOf(std::string_view scene_name);
+
+ private:
+  bool event_mode_ = false;
+};
+
+}  // namespace qm
