@@ -1,0 +1,157 @@
+#include "app/app.h"
+
+#include <fmt/format.h>
+
+#include <ostream>
+#include <system_error>
+
+#include "app/registrations.h"
+#include "automation/script.h"
+#include "automation/script_runner.h"
+#include "engine/debug.h"
+#include "platform/headless/memory_prefs.h"
+
+namespace qm {
+
+std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& save_dir) {
+  // Kept in memory until the on-disk store lands; the folder is already created for it.
+  (void)save_dir;
+  return std::make_unique<MemoryPrefs>();
+}
+
+App::App(AppOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {}
+
+App::~App() {
+  if (prefs_) prefs_->Save();
+  engine_.reset();
+}
+
+bool App::Init() {
+  Debug::SetVerbose(options_.verbose);
+  std::error_code ec;
+  std::filesystem::create_directories(options_.save_dir, ec);
+  if (ec) {
+    err_ << fmt::format("cannot create the save folder {}: {}\n", options_.save_dir.string(),
+                        ec.message());
+    return false;
+  }
+  prefs_ = OpenPreferenceStore(options_.save_dir);
+  files_ = std::make_unique<DiskFiles>(options_.save_dir, options_.save_dir / "cache",
+                                       options_.content_dir);
+  std::filesystem::create_directories(files_->CacheFolder(), ec);
+  host_.MutableFacts().system_language = options_.lang;
+
+  RegisterAllComponents(registry_);
+  content_ = std::make_unique<ContentLibrary>(registry_, options_.content_dir, options_.lang);
+  Problems problems;
+  const bool loaded = content_->Load(problems);
+  for (const Problem& p : problems) err_ << p.ToString() << "\n";
+  if (!loaded) {
+    err_ << fmt::format("cannot read the content in {}\n", options_.content_dir.string());
+    return false;
+  }
+
+  engine_ = std::make_unique<Engine>(Platform{.audio = &audio_,
+                                              .prefs = prefs_.get(),
+                                              .files = files_.get(),
+                                              .host = &host_,
+                                              .http = &http_,
+                                              .ads = &ads_,
+                                              .webview = &webview_,
+                                              .video = &video_,
+                                              .renderer = nullptr});
+  engine_->SetSceneBuilder(
+      [this](Engine& e, const std::string& name) { return BuildScene(e, name); });
+  return true;
+}
+
+std::unique_ptr<Scene> App::BuildScene(Engine& engine, const std::string& name) {
+  if (!content_->HasScene(name)) {
+    err_ << fmt::format("no scene named \"{}\" in {}\n", name, content_->dir().string());
+    return nullptr;
+  }
+  Problems problems;
+  std::unique_ptr<Scene> s = content_->Build(engine, name, problems);
+  for (const Problem& p : problems) err_ << p.ToString() << "\n";
+  if (!s || !problems.empty()) {
+    err_ << fmt::format("scene \"{}\" refused: {} problem(s)\n", name, problems.size());
+    return nullptr;
+  }
+  return s;
+}
+
+bool App::StartScene() {
+  const std::string name = options_.scene.empty() ? kFirstScene : options_.scene;
+  return engine_->LoadSceneNow(name);
+}
+
+void App::Step(int n) {
+  for (int i = 0; i < n; ++i) engine_->Step(kFrame);
+}
+
+int App::CheckContent() {
+  Debug::SetVerbose(options_.verbose);
+  RegisterAllComponents(registry_);
+  content_ = std::make_unique<ContentLibrary>(registry_, options_.content_dir, options_.lang);
+  Problems problems;
+  content_->Load(problems);
+  for (Problem& p : content_->CheckAll()) problems.push_back(std::move(p));
+  for (const Problem& p : problems) err_ << p.ToString() << "\n";
+  if (!problems.empty()) {
+    err_ << fmt::format("content has {} problem(s)\n", problems.size());
+    return 1;
+  }
+  out_ << fmt::format("content ok: {} scenes\n", content_->SceneNames().size());
+  return 0;
+}
+
+int App::RunScript() {
+  const std::string file = options_.script.string();
+  const std::optional<std::string> text = ReadText(options_.script);
+  if (!text) {
+    err_ << fmt::format("{}: cannot read the script\n", file);
+    return 2;
+  }
+  Script script;
+  script.file = file;
+  const std::vector<ScriptError> errors = ParseScript(*text, script);
+  if (!errors.empty()) {
+    for (const ScriptError& e : errors) err_ << fmt::format("{}:{}: {}\n", file, e.line, e.message);
+    return 2;
+  }
+  if (!Init() || !StartScene()) return 1;
+  ScriptRunner runner(*engine_, out_);
+  const ScriptResult r = runner.Run(script);
+  if (r.exit_code != 0) err_ << r.failure << "\n";
+  return r.exit_code;
+}
+
+int App::Run() {
+  if (options_.help) {
+    out_ << UsageText();
+    return 0;
+  }
+  if (options_.check_content) return CheckContent();
+  if (!options_.headless) {
+    err_ << "quenmora: there is no windowed front end yet; run with --headless (see --help)\n";
+    return 2;
+  }
+  if (!options_.script.empty()) return RunScript();
+  if (!Init() || !StartScene()) return 1;
+  Step(options_.frames.value_or(kDefaultHeadlessFrames));
+  return 0;
+}
+
+int RunMain(const std::vector<std::string>& args, const std::filesystem::path& packaged,
+            std::ostream& out, std::ostream& err) {
+  ParsedOptions parsed = ParseOptions(args, ProcessEnv(), packaged);
+  if (!parsed.error.empty()) {
+    err << "quenmora: " << parsed.error << "\n";
+    return 2;
+  }
+  App app(std::move(parsed.options), out, err);
+  return app.Run();
+}
+
+}  // namespace qm

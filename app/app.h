@@ -1,0 +1,89 @@
+// One run of the game: the headless platform services, the Engine on its fixed 60 Hz clock, the
+// component registry, the content library and the scene builder that joins them, and the run the
+// command line asks for (a script, a number of frames, or a content check). It draws nothing and
+// holds no game rules.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/engine.h"
+#include "loader/component_registry.h"
+#include "loader/content_library.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_services.h"
+
+namespace qm {
+
+// The scene a run starts in when --scene is not given.
+inline constexpr const char* kFirstScene = "Demo";
+
+// Frames a headless run without a script plays when --frames is not given.
+inline constexpr int kDefaultHeadlessFrames = 600;
+
+// The preference store of a save folder (the folder must exist). Every run opens its store here.
+std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& save_dir);
+
+class App {
+ public:
+  static constexpr double kFrame = 1.0 / 60;
+
+  // `out` gets script output and reports, `err` problems and errors. Both must outlive the App.
+  App(AppOptions options, std::ostream& out, std::ostream& err);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  ~App();
+
+  // Creates the save folder, opens the store, fills the services and the registry, and reads the
+  // content index and texts. False (with the problems printed) when any of that fails.
+  bool Init();
+  // Loads the start scene (--scene or kFirstScene) now. False when it was refused.
+  bool StartScene();
+  // Runs `n` frames of exactly kFrame seconds each.
+  void Step(int n = 1);
+  // The whole run the options ask for; returns the process exit status.
+  int Run();
+
+  // The engine's scene builder: builds from the content, prints every problem as file:line and
+  // refuses the scene (null) when there is any.
+  std::unique_ptr<Scene> BuildScene(Engine& engine, const std::string& name);
+
+  const AppOptions& options() const { return options_; }
+  Engine& engine() { return *engine_; }
+  ComponentRegistry& registry() { return registry_; }
+  // Valid after Init.
+  ContentLibrary& content() { return *content_; }
+  HeadlessAudio& audio() { return audio_; }
+  HeadlessHost& host() { return host_; }
+  PreferenceStore& prefs() { return *prefs_; }
+
+ private:
+  int CheckContent();
+  int RunScript();
+
+  AppOptions options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  HeadlessAudio audio_;
+  HeadlessHost host_;
+  OfflineHttp http_;
+  RecordingAds ads_;
+  RecordingWebView webview_;
+  HeadlessVideo video_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<DiskFiles> files_;
+  ComponentRegistry registry_;
+  std::unique_ptr<ContentLibrary> content_;
+  std::unique_ptr<Engine> engine_;  // last: it goes first, before the services its scenes use
+};
+
+// main(): parses the arguments after the program name and runs; `packaged_content` is the content
+// folder used without --content. Returns the exit status: 0 done (or passed); 1 a script step,
+// the content check or the start failed; 2 a bad command line or a malformed or unreadable script.
+int RunMain(const std::vector<std::string>& args, const std::filesystem::path& packaged_content,
+            std::ostream& out, std::ostream& err);
+
+}  // namespace qm
