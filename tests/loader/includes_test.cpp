@@ -1,0 +1,107 @@
+// Shared pieces spliced into scenes: where they land, nesting, cycles, and the parse cache.
+#include <gmock/gmock.h>
+
+#include "loader/scene_records.h"
+#include "loader_fixture.h"
+
+namespace qm::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::vector<std::string> ChildNames(const Object& o) {
+  std::vector<std::string> n;
+  for (const auto& c : o.children()) n.push_back(c->name());
+  return n;
+}
+
+TEST_F(LoaderFixture, IncludeSplicesObjectsWhereItStandsAndNests) {
+  content.Write(
+      "shared/town.yaml",
+      "objects:\n  - name: Sc00\n    children:\n      - include: shared/sc00_things.yaml\n"
+      "  - name: Sc01\n");
+  content.Write("shared/sc00_things.yaml", "objects:\n  - name: Sc00_Lamp\n  - name: Sc00_Box\n");
+  content.Write("shared/ui.yaml", "objects:\n  - name: Toolbar\n");
+  content.Write("scenes/S.yaml",
+                "scene: S\nobjects:\n  - name: First\n  - include: shared/town.yaml\n"
+                "  - name: UI\n    space: ui\n    children:\n      - include: shared/ui.yaml\n"
+                "  - name: Last\n");
+  Problems out;
+  auto s = BuildFrom("S", out);
+  ASSERT_NE(s, nullptr) << Join(out);
+  EXPECT_THAT(ChildNames(s->root()), ::testing::ElementsAre("First", "Sc00", "Sc01", "UI", "Last"));
+  EXPECT_THAT(ChildNames(*s->Find("Sc00")), ::testing::ElementsAre("Sc00_Lamp", "Sc00_Box"));
+  // A piece takes the space of the place it is included in.
+  EXPECT_EQ(s->Find("Toolbar")->space(), Space::UI);
+  EXPECT_EQ(s->Find("Sc00_Box")->space(), Space::World);
+}
+
+TEST_F(LoaderFixture, IncludeCycleIsReportedAtTheIncludeThatClosesIt) {
+  content.Write("shared/a.yaml", "objects:\n  - name: A\n  - include: shared/b.yaml\n");
+  content.Write("shared/b.yaml",
+                "objects:\n  - name: B\n    children:\n"
+                "      - include: shared/a.yaml\n");
+  content.Write("scenes/S.yaml", "scene: S\nobjects:\n  - include: shared/a.yaml\n");
+  Problems out;
+  EXPECT_EQ(BuildFrom("S", out), nullptr);
+  ASSERT_EQ(out.size(), 1u) << Join(out);
+  EXPECT_EQ(out[0].file, "shared/b.yaml");
+  EXPECT_EQ(out[0].line, 4);
+  EXPECT_THAT(out[0].message, HasSubstr("cycle"));
+  EXPECT_THAT(out[0].message, HasSubstr("shared/a.yaml"));
+}
+
+TEST_F(LoaderFixture, SceneIncludingItselfIsACycle) {
+  content.Write("scenes/S.yaml", "scene: S\nobjects:\n  - include: scenes/S.yaml\n");
+  Problems out;
+  EXPECT_EQ(BuildFrom("S", out), nullptr);
+  EXPECT_THAT(Join(out), HasSubstr("scenes/S.yaml:3: include cycle"));
+}
+
+TEST_F(LoaderFixture, SamePieceTwiceIsNoCycle) {
+  content.Write("shared/p.yaml", "objects:\n  - name: Part\n");
+  content.Write("scenes/S.yaml",
+                "scene: S\nobjects:\n  - name: L\n    children:\n"
+                "      - include: shared/p.yaml\n  - name: R\n    children:\n"
+                "      - include: shared/p.yaml\n");
+  Problems out;
+  auto s = BuildFrom("S", out);
+  ASSERT_NE(s, nullptr) << Join(out);
+  EXPECT_NE(s->Find("L")->ChildNamed("Part"), nullptr);
+  EXPECT_NE(s->Find("R")->ChildNamed("Part"), nullptr);
+}
+
+TEST_F(LoaderFixture, ReferencesReachIntoIncludedObjectsAndBack) {
+  content.Write(
+      "shared/p.yaml",
+      "objects:\n  - name: Bell\n    components: [{type: Probe, fields: {target: Own}}]\n");
+  content.Write("scenes/S.yaml",
+                "scene: S\nobjects:\n  - include: shared/p.yaml\n  - name: Own\n"
+                "    components: [{type: Probe, fields: {target: Bell}}]\n");
+  Problems out;
+  auto s = BuildFrom("S", out);
+  ASSERT_NE(s, nullptr) << Join(out);
+  EXPECT_EQ(s->Find("Bell")->Get<Probe>()->target, s->Find("Own"));
+  EXPECT_EQ(s->Find("Own")->Get<Probe>()->target, s->Find("Bell"));
+}
+
+TEST_F(LoaderFixture, RecordsAreParsedOnceAndScenesRebuiltFromThem) {
+  content.Write("shared/p.yaml", "objects:\n  - name: Part\n");
+  content.Write("scenes/S.yaml", "scene: S\nobjects:\n  - include: shared/p.yaml\n");
+  ContentLibrary lib(registry, content.path(), "en");
+  Problems out;
+  lib.Load(out);
+  auto first = lib.Build(engine, "S", out);
+  auto rec = lib.Record("S");
+  // Changing the files after the first build changes nothing: the records are cached.
+  content.Write("shared/p.yaml", "objects:\n  - name: Other\n");
+  auto second = lib.Build(engine, "S", out);
+  ASSERT_TRUE(first && second) << Join(out);
+  EXPECT_EQ(lib.Record("S"), rec);
+  EXPECT_NE(second->Find("Part"), nullptr);
+  EXPECT_NE(first->Find("Part"), second->Find("Part"));  // separate live objects
+  EXPECT_EQ(rec->object_count, 1u);
+}
+
+}  // namespace
+}  // namespace qm::test
