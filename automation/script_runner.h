@@ -15,6 +15,25 @@
 
 namespace qm {
 
+// What the commands do (every frame is exactly kFrame seconds of game time):
+//   tap NAME          pointer down one frame, up the next, at the centre of the first shown object
+//                     NAME with a tap area (an enabled one preferred); whatever covers it gets it
+//   tap-at X Y        the same at a reference-screen point (1080x1920, origin top left)
+//   press HANDLER [N] tap the N-th (0-based, default 0) shown button, in tree order, whose
+//                     on_click calls HANDLER; fails when it has no enabled tap area
+//   drag NAME X Y     down on NAME, drag_frames frames moving to X Y, release one frame later
+//   enter PANEL [TEXT] tap the keys the probe names, KeyGap() apart
+//   move N            the probe's numbered move, then one frame
+//   wait SECONDS      round(SECONDS * 60) frames
+//   settle [MAX]      frames until no scene change is pending, every scene has started and the
+//                     probe reports nothing busy (without a probe: no tween playing); MAX 30 s
+//   expect sound NAME a sound started during the latest command that ran frames (checks, logs
+//                     and dumps run none, so several checks may follow one action)
+//   expect button H   a shown button calling H with an enabled tap area that the hit test at its
+//                     centre reaches (not covered)
+// The other checks read the scene (scene, shown, hidden), the preference store (pref, no-pref),
+// or the probe (location, closeup, item, no-item, selected, text); `expect text` without a probe
+// reads the Label of the object "MessageLabel".
 struct ScriptResult {
   int exit_code = 0;  // 0 every step passed, 1 a step failed
   int steps_passed = 0;
