@@ -1,6 +1,7 @@
 // The desktop preference store: typed reads from memory, a frame's commit of 20 changed keys, and
 // the Save() done on pause (commit plus a synced checkpoint).
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <stdlib.h>
 
 #include <filesystem>

@@ -25,12 +25,11 @@
 
 #include <fmt/format.h>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
-#include "engine/debug.h"
 
 namespace qm {
 namespace {
@@ -110,6 +109,18 @@ void SyncDirectory(const fs::path& dir) {
   ::close(fd);
 }
 
+// A "file:" name that opens the file as one that nothing changes (no log, no locks).
+std::string ImmutableUri(const fs::path& p) {
+  std::string uri = "file:";
+  for (unsigned char c : p.string()) {
+    if (std::isalnum(c) || std::strchr("/-_.~", c))
+      uri += static_cast<char>(c);
+    else
+      uri += fmt::format("%{:02X}", c);
+  }
+  return uri + "?immutable=1";
+}
+
 std::string LocalStamp() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -132,12 +143,12 @@ void SqlitePrefs::StmtDeleter::operator()(sqlite3_stmt* s) const {
   sqlite3_finalize(s);
 }
 
-SqlitePrefs::SqlitePrefs(const fs::path& save_dir, std::string_view file_name)
-    : path_(save_dir / fs::path(std::string(file_name))) {
+SqlitePrefs::SqlitePrefs(const fs::path& save_dir, std::string_view file_name, Log log)
+    : path_(save_dir / fs::path(std::string(file_name))), log_(log) {
   std::error_code ec;
   fs::create_directories(save_dir, ec);
   if (ec) {
-    Debug::LogWarningFormat(
+    Warn(
         "Preferences: cannot create the save folder {} ({}); this session's preferences are kept "
         "in memory only",
         save_dir.string(), ec.message());
@@ -218,8 +229,8 @@ void SqlitePrefs::Save() {
   if (!db_) return;
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   if (rc != SQLITE_OK)
-    Debug::LogFormat("Preferences file {}: checkpoint deferred ({})", path_.string(),
-                     sqlite3_errstr(rc));
+    log_.info(fmt::format("Preferences file {}: checkpoint deferred ({})", path_.string(),
+                          sqlite3_errstr(rc)));
 }
 
 void SqlitePrefs::Close() {
@@ -265,14 +276,14 @@ bool SqlitePrefs::Commit() {
     std::string what = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) step(rollback_.get());
     if (!failing_)
-      Debug::LogWarningFormat(
+      Warn(
           "Preferences file {}: cannot write ({}); play goes on from memory and writing is "
           "retried at every change",
           path_.string(), what);
     failing_ = true;
     return false;
   }
-  if (failing_) Debug::LogFormat("Preferences file {}: writing works again", path_.string());
+  if (failing_) log_.info(fmt::format("Preferences file {}: writing works again", path_.string()));
   failing_ = false;
   dirty_.clear();
   clear_all_ = false;
@@ -299,7 +310,7 @@ void SqlitePrefs::Open() {
     std::error_code ec;
     fs::file_status st = fs::status(path_, ec);
     if (ec && st.type() != fs::file_type::not_found) {
-      Debug::LogWarningFormat(
+      Warn(
           "Preferences file {}: cannot be looked at ({}); this session's preferences are kept "
           "in memory only",
           path_.string(), ec.message());
@@ -319,7 +330,7 @@ void SqlitePrefs::Open() {
         return;
       case OpenResult::kUnusable:  // out of reach, not damaged: whatever could be read is kept
         CloseDb();
-        Debug::LogWarningFormat(
+        Warn(
             "Preferences file {} {}; it is left as it is and this session's changes are kept in "
             "memory only",
             path_.string(), why);
@@ -348,7 +359,7 @@ bool SqlitePrefs::CreateFresh() {
   if (rc != SQLITE_OK || (err != 0 && err != EEXIST)) {
     if (err != 0) what = std::strerror(err);
     for (const char* s : {"", "-journal", "-wal", "-shm"}) fs::remove(WithSuffix(tmp, s), ec);
-    Debug::LogWarningFormat(
+    Warn(
         "Preferences file {}: cannot be created ({}); this session's preferences are kept in "
         "memory only",
         path_.string(), what);
@@ -390,12 +401,28 @@ SqlitePrefs::OpenResult SqlitePrefs::CheckHeader(std::string* why) {
 // Checks the file on a read-only connection, so that nothing is written to it (a damaged file
 // would otherwise get a checkpoint on close), and loads every value.
 SqlitePrefs::OpenResult SqlitePrefs::CheckAndLoad(std::string* why) {
+  int rc = SQLITE_OK;
+  OpenResult r = CheckAndLoadFrom(path_.string(), SQLITE_OPEN_READONLY, why, &rc);
+  // In a folder we may not write to, SQLite cannot make the log's index. If there is no log to
+  // replay, everything is in the file itself and it can be read as an unchanging file.
+  const int primary = rc & 0xff;
+  std::error_code ec;
+  fs::path wal = WithSuffix(path_, "-wal");
+  if (r == OpenResult::kUnusable && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) &&
+      (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)) {
+    r = CheckAndLoadFrom(ImmutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, why, &rc);
+  }
+  return r;
+}
+
+SqlitePrefs::OpenResult SqlitePrefs::CheckAndLoadFrom(const std::string& name, int open_flags,
+                                                      std::string* why, int* rc_out) {
   sqlite3* db = nullptr;
-  int rc =
-      sqlite3_open_v2(path_.c_str(), &db,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db,
+                           open_flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, &sqlite3_close);
   auto fail = [&](int code, std::string_view doing) {
+    *rc_out = code;
     values_.clear();
     *why = fmt::format("{} ({})", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     return IsDamage(code) ? OpenResult::kDamaged : OpenResult::kUnusable;
@@ -447,9 +474,8 @@ SqlitePrefs::OpenResult SqlitePrefs::CheckAndLoad(std::string* why) {
           std::move(key),
           std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(raw, 2))));
     } else {
-      Debug::LogWarningFormat(
-          "Preferences file {}: key \"{}\" has a value of unknown form; ignored", path_.string(),
-          key);
+      Warn("Preferences file {}: key \"{}\" has a value of unknown form; ignored", path_.string(),
+           key);
     }
   }
   if (rc != SQLITE_DONE) return fail(rc, "cannot be read");
@@ -472,8 +498,7 @@ SqlitePrefs::OpenResult SqlitePrefs::OpenForWriting(std::string* why) {
   std::string mode;
   if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
   if (mode != "wal")
-    Debug::LogWarningFormat("Preferences file {}: runs in journal mode {} instead of wal",
-                            path_.string(), mode);
+    Warn("Preferences file {}: runs in journal mode {} instead of wal", path_.string(), mode);
   if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return fail(rc);
 
@@ -509,7 +534,7 @@ bool SqlitePrefs::MoveAside(std::string_view why) {
     err = RenameNoReplace(path_, target);
   }
   if (err != 0) {
-    Debug::LogWarningFormat(
+    Warn(
         "Preferences file {} {}, and it cannot be moved aside ({}); it is left as it is and this "
         "session's preferences are kept in memory only",
         path_.string(), why, std::strerror(err));
@@ -523,16 +548,15 @@ bool SqlitePrefs::MoveAside(std::string_view why) {
     if (!fs::exists(side, ec)) continue;
     if (int e = RenameNoReplace(side, WithSuffix(target, s)); e != 0) {
       // A log left in place would be replayed into the fresh file: do not make one.
-      Debug::LogWarningFormat(
+      Warn(
           "Preferences file {} {}; moved it aside to {}, but not {} ({}); this session's "
           "preferences are kept in memory only",
           path_.string(), why, target.string(), side.string(), std::strerror(e));
       return false;
     }
   }
-  Debug::LogWarningFormat(
-      "Preferences file {} {}; moved it aside to {} and starting with empty preferences",
-      path_.string(), why, target.string());
+  Warn("Preferences file {} {}; moved it aside to {} and starting with empty preferences",
+       path_.string(), why, target.string());
   SyncDirectory(path_.parent_path());
   return true;
 }

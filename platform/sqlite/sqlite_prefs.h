@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <variant>
 
+#include "engine/debug.h"
 #include "platform/prefs.h"
 
 struct sqlite3;
@@ -20,16 +21,24 @@ struct sqlite3_stmt;
 
 namespace qm {
 
+// Where the preference store's messages go: the game's log unless a caller says otherwise. (Taken
+// at the call site, so the store's library needs nothing of the engine at link time.)
+struct SqlitePrefsLog {
+  void (*warning)(std::string_view) = &Debug::LogWarning;
+  void (*info)(std::string_view) = &Debug::Log;
+};
+
 class SqlitePrefs : public PreferenceStore {
  public:
   using Value = std::variant<int32_t, float, std::string>;
+  using Log = SqlitePrefsLog;
 
   // Opens (creating it if needed) save_dir/file_name and loads every value. A file that is damaged
   // or not a preference file of ours is renamed to "<file>.damaged-<date>-<time>[-n]" with a
   // warning and the store starts empty; a file that cannot be opened at all is left alone and the
   // store runs from memory only. Never throws for a bad save.
   explicit SqlitePrefs(const std::filesystem::path& save_dir,
-                       std::string_view file_name = "prefs.sqlite3");
+                       std::string_view file_name = "prefs.sqlite3", Log log = {});
   // Commits what is pending, then closes.
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
@@ -96,11 +105,18 @@ class SqlitePrefs : public PreferenceStore {
   bool CreateFresh();
   OpenResult CheckHeader(std::string* why);
   OpenResult CheckAndLoad(std::string* why);
+  OpenResult CheckAndLoadFrom(const std::string& name, int open_flags, std::string* why,
+                              int* rc_out);
   OpenResult OpenForWriting(std::string* why);
   bool MoveAside(std::string_view why);
   void CloseDb();
+  template <class... A>
+  void Warn(fmt::format_string<A...> f, A&&... a) {
+    log_.warning(fmt::format(f, std::forward<A>(a)...));
+  }
 
   std::filesystem::path path_;
+  Log log_;
   KeyMap<Value> values_;
   KeySet dirty_;            // keys set or deleted since the last commit
   bool clear_all_ = false;  // DeleteAll since the last commit: the table is emptied first

@@ -474,6 +474,7 @@ TEST_F(SqlitePrefsTest, AReadOnlySaveFileIsReportedOnceAndPlayGoesOn) {
       p.SetInt("new", i);
       p.EndFrame();
     }
+    EXPECT_EQ(p.GetInt("kept"), 1) << "what the file holds is still loaded";
     EXPECT_EQ(p.GetInt("new"), 4);
     EXPECT_EQ(warnings().size(), 1u) << (warnings().empty() ? "" : warnings()[0]);
   }
