@@ -37,11 +37,11 @@ class UI_Text : public Component {
   std::string Describe() const override;
 
   // Types entry `text_num` of `text_event` into `label` line by line. Abandoned (types nothing
-  // more) as soon as another show of the window begins. Both pointers must outlive it.
+  // more) as soon as another show begins or the typing is stopped. Both pointers must outlive it.
   Seq TextScrollShow(Label* label, const TextEvent* text_event, int text_num);
   // Shows entry `text_num` whole at once, wait spans left out, and ends any typing.
   void TextSkipShow(Label* label, const TextEvent* text_event, int text_num);
-  // Stops the running line typer, if any.
+  // Stops the running line typer, if any, and abandons the show it belonged to.
   void StopScroll();
   // The display text of an entry: colour spans wrapped in label markup, wait spans wrapped in
   // "[w..]" ... "[/w]" unless `skip`. Sets `text_gimmic` from a tag whose code has no "[".
@@ -54,12 +54,13 @@ class UI_Text : public Component {
   // Stops early once `text_completed` is set.
   Seq TextScroll(Label* label, std::string line);
 
-  // How many shows (scroll or skip) have begun; a sequence that remembers it can tell whether it
-  // was overtaken by a later show.
-  uint64_t shows() const { return shows_; }
+  // Counts shows begun and typings stopped: a sequence that remembers it can tell whether its
+  // show was overtaken (another show began, or the typing was stopped).
+  uint64_t typing_serial() const { return typing_serial_; }
 
  private:
-  uint64_t shows_ = 0;
+  void StopLineTyper();
+  uint64_t typing_serial_ = 0;
 };
 
 // The number written in a wait tag ("[w0.08]" gives 0.08): its digits and points read as one
