@@ -44,8 +44,8 @@ class SqlitePrefs : public PreferenceStore {
   SqlitePrefs(const SqlitePrefs&) = delete;
   SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
-  // Typed reads are served from memory. A key that holds a value of another type reads as missing:
-  // GetInt on a text gives the default, as the other platform stores do.
+  // Typed reads are served from memory. A typed read of a key that holds another type gives the
+  // default (GetInt on a text, say), as the other platform stores do; HasKey is still true.
   int32_t GetInt(std::string_view key, int32_t def = 0) const override;
   float GetFloat(std::string_view key, float def = 0) const override;
   std::string GetString(std::string_view key, std::string_view def = {}) const override;

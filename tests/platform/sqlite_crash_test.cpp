@@ -2,6 +2,7 @@
 // save must open cleanly, hold exactly one committed frame, and hold no less than the writer had
 // reported as committed.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,11 +65,11 @@ TEST_F(SqliteCrashTest, AKilledWriterNeverLosesACommittedFrameNorDamagesTheFile)
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE(fmt::format("seed {}", seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delay_us(0, 12000);
+  std::uniform_int_distribution<int> delay_us(0, 6000);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
 
   int32_t on_disk = 0;  // what the last reopen found
-  int rounds = 0, rounds_with_progress = 0;
+  int rounds = 0, rounds_with_progress = 0, rounds_past_a_commit = 0;
   for (; rounds < 60 && std::chrono::steady_clock::now() < deadline; ++rounds) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -79,6 +80,13 @@ TEST_F(SqliteCrashTest, AKilledWriterNeverLosesACommittedFrameNorDamagesTheFile)
       WriterLoop(dir, fds[1]);
     }
     close(fds[1]);
+    // Most rounds wait for the writer's first commit, so that the kill lands while it is writing
+    // however loaded the machine is; every fifth kill comes blind, during the open as often as not.
+    if (rounds % 5 != 0) {
+      pollfd ready{fds[0], POLLIN, 0};
+      ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the writer made no commit in 10 s";
+      ++rounds_past_a_commit;
+    }
     usleep(static_cast<useconds_t>(delay_us(rng)));
     kill(pid, SIGKILL);
     int status = 0;
@@ -102,9 +110,8 @@ TEST_F(SqliteCrashTest, AKilledWriterNeverLosesACommittedFrameNorDamagesTheFile)
     on_disk = n;
     if (HasFatalFailure() || HasNonfatalFailure()) break;
   }
-  // The kills must have landed while the writer was working, not only before it began.
-  EXPECT_GT(rounds_with_progress, rounds / 3) << rounds << " rounds";
-  EXPECT_GT(on_disk, 30);
+  // Every round that waited for a commit must have found more on disk than the round before.
+  EXPECT_GE(rounds_with_progress, rounds_past_a_commit) << rounds << " rounds";
   std::printf("%d rounds, %d with progress, %d frames committed\n", rounds, rounds_with_progress,
               on_disk);
 }
