@@ -54,6 +54,11 @@ class ScreenManager : public Component {
   void ScreenMove(int screen_num);
   // The name of the location in view, empty if it has no setting.
   std::string GetLocationName() const;
+
+ private:
+  // The location whose object is in the view position (differs from now_screen only after a
+  // move to a number with no location object).
+  int in_view_ = 0;
 };
 
 }  // namespace qm
