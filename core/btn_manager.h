@@ -3,6 +3,7 @@
 // group for a moment. It owns the limiters and their timers; it does not own the buttons.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,7 @@ class BtnManager : public Component {
   // the top cover's fade-in of `fade_time` seconds.
   void SceneButton(float music_fade, std::string_view sound, const std::string& key,
                    float fade_time);
+  uint64_t lock_epoch_ = 0;  // bumped by AllBtnLimiter: running timers then leave the limiters
 };
 
 }  // namespace qm

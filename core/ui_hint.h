@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ class UI_Hint : public Component {
   std::shared_ptr<UI_Hint*> life_;
   uint64_t subscription_ = 0;
   uint64_t next_subscription_ = 1;
+  int offered_tab_ = -1;          // the tab the awaited video was offered for
   std::vector<Vec3> label_home_;  // the labels' positions at the top of their views
 };
 
