@@ -9,14 +9,17 @@
 #include "automation/script.h"
 #include "automation/script_runner.h"
 #include "engine/debug.h"
-#include "platform/headless/memory_prefs.h"
+#include "persistence/crypt.h"
+#include "persistence/data_file.h"
+#include "persistence/my_prefs.h"
+#include "persistence/vorn_data.h"
+#include "platform/sqlite/sqlite_prefs.h"
 
 namespace qm {
 
 std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& save_dir) {
-  // Kept in memory until the on-disk store lands; the folder is already created for it.
-  (void)save_dir;
-  return std::make_unique<MemoryPrefs>();
+  // Opened (and created) before play begins, so that a damaged save is moved aside at once.
+  return std::make_unique<SqlitePrefs>(save_dir);
 }
 
 App::App(AppOptions options, std::ostream& out, std::ostream& err)
@@ -25,6 +28,10 @@ App::App(AppOptions options, std::ostream& out, std::ostream& err)
 App::~App() {
   if (prefs_) prefs_->Save();
   engine_.reset();
+  // The static services must not outlive the store and folders they were given.
+  MyPrefs::Attach(nullptr);
+  Crypt::Attach(nullptr);
+  DataFile::Attach(nullptr, nullptr);
 }
 
 bool App::Init() {
@@ -41,6 +48,18 @@ bool App::Init() {
                                        options_.content_dir);
   std::filesystem::create_directories(files_->CacheFolder(), ec);
   host_.MutableFacts().system_language = options_.lang;
+
+  // The static services of the save and the settings.
+  MyPrefs::Attach(prefs_.get());
+  DataFile::Attach(files_.get(), &http_);
+  VornData::Configure(options_.content_dir);
+  Crypt::Attach(prefs_.get());
+  try {
+    Crypt::LoadConfig(options_.content_dir / "config" / "crypt.yaml");
+  } catch (const std::exception& e) {
+    err_ << e.what() << "\n";
+    return false;
+  }
 
   RegisterAllComponents(registry_);
   content_ = std::make_unique<ContentLibrary>(registry_, options_.content_dir, options_.lang);
