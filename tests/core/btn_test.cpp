@@ -1,0 +1,250 @@
+// The button handler: limiter timing, the clear button's held limiter, scene-change buttons under
+// the system limiter and during a scene change, and the item box number.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/btn_manager.h"
+#include "persistence/save_keys.h"
+#include "tests/core/panel_fixture.h"
+
+namespace qm::test {
+namespace {
+
+int Count(const std::vector<std::string>& v, std::string_view s) {
+  return static_cast<int>(std::count(v.begin(), v.end(), s));
+}
+
+int RunningLabelled(Engine& e, std::string_view label) {
+  int n = 0;
+  for (const auto& t : e.scheduler().Tasks())
+    if (!t->finished && t->label == label) ++n;
+  return n;
+}
+
+class BtnTest : public ::testing::Test {
+ protected:
+  PanelScene s;
+  void SetUp() override { s.Build("Stage03"); }
+};
+
+TEST_F(BtnTest, TwoMovePressesInOneFrameMoveOnce) {
+  s.screen->now_screen = 1;  // right of 1 is 4, right of 4 is 5
+  s.Played();
+  s.btn->BtnMoveRight();
+  s.btn->BtnMoveRight();
+  EXPECT_EQ(s.screen->now_screen, 4);
+  EXPECT_EQ(Count(s.Played(), "btn_move"), 1);
+  EXPECT_TRUE(s.btn->bottom_limiter);
+  s.Frames(1);  // the lock lasts 0.01 s: the next frame is free again
+  EXPECT_FALSE(s.btn->bottom_limiter);
+  s.btn->BtnMoveRight();
+  EXPECT_EQ(s.screen->now_screen, 5);
+}
+
+TEST_F(BtnTest, BottomBarLimiterAlsoStopsTapBackAndClose) {
+  s.btn->bottom_limiter = true;
+  s.Played();
+  s.btn->BtnTap();
+  s.btn->BtnBack();
+  s.btn->BtnClose();
+  s.btn->BtnMoveLeft();
+  EXPECT_TRUE(s.Played().empty());
+  // A limiter a stage set is the stage's: the handlers' timers never release it.
+  s.Frames(3);
+  EXPECT_TRUE(s.btn->bottom_limiter);
+}
+
+TEST_F(BtnTest, ClearButtonSoundOnceAndSystemLimiterHeldUntilJoint) {
+  s.Played();
+  s.btn->BtnClear();
+  EXPECT_EQ(s.Played(), std::vector<std::string>{"btn_clear"});
+  EXPECT_TRUE(s.btn->clear_limiter);
+  EXPECT_TRUE(s.btn->system_limiter);
+  // "clear_mode" unset: the button fades out over 1.4 to 2 s first; the limiter is not a timer.
+  for (int i = 0; i < 80; ++i) {  // 1.33 s
+    s.Frames(1);
+    s.btn->BtnClear();
+    ASSERT_TRUE(s.btn->system_limiter) << "frame " << i;
+  }
+  EXPECT_TRUE(s.Played().empty());
+  EXPECT_EQ(RunningLabelled(s.engine, "ShowJoint"), 1);
+  EXPECT_FALSE(s.joint->obj->active_self());
+  s.Seconds(0.7);
+  EXPECT_TRUE(s.joint->obj->active_self());
+  EXPECT_FALSE(s.btn->system_limiter);
+  EXPECT_TRUE(s.btn->clear_limiter);
+  // Later presses play nothing.
+  s.btn->BtnClear();
+  EXPECT_EQ(Count(s.Played(), "btn_clear"), 0);
+}
+
+TEST_F(BtnTest, ClearButtonWithTheHideSkippedLeavesTheJointPanelUsable) {
+  s.prefs.SetInt(keys::kClearMode.name, 1);
+  s.btn->BtnClear();
+  EXPECT_TRUE(s.joint->obj->active_self());
+  EXPECT_FALSE(s.btn->system_limiter);
+  s.btn->BtnRetry();
+  s.Seconds(2.1);
+  EXPECT_EQ(s.loads, std::vector<std::string>{"Stage03"});
+}
+
+TEST_F(BtnTest, ClearButtonInStageEightLeavesForTheResult) {
+  PanelScene eight;
+  eight.Build("Stage08");
+  eight.btn->BtnClear();
+  EXPECT_TRUE(eight.btn->system_limiter);
+  eight.Seconds(1.9);
+  EXPECT_TRUE(eight.loads.empty());
+  eight.Seconds(0.2);
+  EXPECT_EQ(eight.loads, std::vector<std::string>{"Result"});
+  EXPECT_FALSE(eight.joint->obj->active_self());
+}
+
+TEST_F(BtnTest, TitleButtonUnderSystemLimiterPlaysItsSoundButStays) {
+  s.btn->system_limiter = true;
+  s.audio.PlayMusic("bgm_stage");
+  s.Played();
+  s.btn->BtnTitle();
+  EXPECT_EQ(s.Played(), std::vector<std::string>{"btn_title"});
+  EXPECT_TRUE(s.audio.music().empty());
+  s.Seconds(2);
+  EXPECT_TRUE(s.loads.empty());
+  EXPECT_EQ(RunningLabelled(s.engine, "SceneMove"), 0);
+}
+
+TEST_F(BtnTest, TitleButtonLeavesAfterTheOneSecondFade) {
+  s.btn->BtnTitle();
+  EXPECT_TRUE(s.top_fade->tap_area()->enabled);  // the cover blocks taps from the start
+  s.Seconds(0.95);
+  EXPECT_TRUE(s.loads.empty());
+  s.Seconds(0.1);
+  EXPECT_EQ(s.loads, std::vector<std::string>{"Title"});
+}
+
+// What each handler does while a scene change runs: only the sounds before its guard.
+struct PressDuringSceneMove {
+  const char* name;
+  void (BtnManager::*press)();
+  std::vector<std::string> sounds;
+};
+
+TEST_F(BtnTest, DuringSceneMoveButtonsDoNothingBeyondTheirPreGuardSounds) {
+  s.screen->now_screen = 1;
+  s.btn->BtnNext();  // stage 3: "Next" behind a 2 s fade
+  s.Frames(2);       // past every 0.01 s timer
+  s.Played();
+  const PressDuringSceneMove cases[] = {
+      {"BtnMoveLeft", &BtnManager::BtnMoveLeft, {}},
+      {"BtnMoveRight", &BtnManager::BtnMoveRight, {}},
+      {"BtnMoveCenter", &BtnManager::BtnMoveCenter, {}},
+      {"BtnTap", &BtnManager::BtnTap, {}},
+      {"BtnBack", &BtnManager::BtnBack, {}},
+      {"BtnClose", &BtnManager::BtnClose, {}},
+      {"BtnMenuShow", &BtnManager::BtnMenuShow, {}},
+      {"BtnMenuClose", &BtnManager::BtnMenuClose, {"btn_cancel"}},
+      {"BtnHintMenuShow", &BtnManager::BtnHintMenuShow, {}},
+      {"BtnHintMenuClose", &BtnManager::BtnHintMenuClose, {"btn_cancel"}},
+      {"BtnHint", &BtnManager::BtnHint, {"btn_tap"}},
+      {"BtnHint2", &BtnManager::BtnHint2, {"btn_tap"}},
+      {"BtnAnswer", &BtnManager::BtnAnswer, {"btn_tap"}},
+      {"BtnHintYes", &BtnManager::BtnHintYes, {}},
+      {"BtnHintNo", &BtnManager::BtnHintNo, {}},
+      {"BtnClear", &BtnManager::BtnClear, {"btn_clear"}},
+      {"BtnTitle", &BtnManager::BtnTitle, {"btn_title"}},
+      {"BtnStart", &BtnManager::BtnStart, {"btn_start"}},
+      {"BtnStageSelect", &BtnManager::BtnStageSelect, {"btn_start"}},
+      {"BtnSelect", &BtnManager::BtnSelect, {"btn_title"}},
+      {"BtnNext", &BtnManager::BtnNext, {"btn_tap"}},
+      {"BtnRetry", &BtnManager::BtnRetry, {"btn_tap"}},
+      {"BtnOmake", &BtnManager::BtnOmake, {"btn_start"}},
+  };
+  for (const auto& c : cases) {
+    (s.btn->*c.press)();
+    EXPECT_EQ(s.Played(), c.sounds) << c.name;
+    s.Frames(1);
+  }
+  s.btn->BtnItemSelect(std::string_view("ItemBox02"));
+  EXPECT_TRUE(s.Played().empty());
+  EXPECT_EQ(s.screen->now_screen, 1);
+  EXPECT_FALSE(s.menu->obj->active_self());
+  EXPECT_FALSE(s.hint->obj->active_self());
+  EXPECT_FALSE(s.joint->obj->active_self());
+  EXPECT_EQ(RunningLabelled(s.engine, "SceneMove"), 1);
+  EXPECT_EQ(RunningLabelled(s.engine, "ShowJoint"), 0);
+  EXPECT_TRUE(s.btn->top_limiter && s.btn->bottom_limiter && s.btn->system_limiter &&
+              s.btn->item_limiter);
+  s.Seconds(2);
+  EXPECT_EQ(s.loads, std::vector<std::string>{"Stage04"});
+}
+
+TEST_F(BtnTest, AllBtnLimiterLeavesTheClearLimiter) {
+  s.btn->AllBtnLimiter(true);
+  EXPECT_TRUE(s.btn->top_limiter && s.btn->bottom_limiter && s.btn->system_limiter &&
+              s.btn->item_limiter);
+  EXPECT_FALSE(s.btn->clear_limiter);
+  s.btn->clear_limiter = true;
+  s.btn->AllBtnLimiter(false);
+  EXPECT_FALSE(s.btn->top_limiter || s.btn->bottom_limiter || s.btn->system_limiter ||
+               s.btn->item_limiter);
+  EXPECT_TRUE(s.btn->clear_limiter);
+}
+
+TEST_F(BtnTest, ATimerRunningWhenTheSceneLocksDoesNotUnlockIt) {
+  s.btn->BtnMenuShow();  // top timer running
+  EXPECT_TRUE(s.btn->top_limiter);
+  s.btn->AllBtnLimiter(true);
+  s.Frames(3);
+  EXPECT_TRUE(s.btn->top_limiter);
+}
+
+struct BoxCase {
+  const char* name;
+  int number;
+};
+
+TEST(BtnItemBox, NumberIsTheDigitsOfTheBoxName) {
+  const BoxCase cases[] = {
+      {"ItemBox3", 3}, {"item_box_03", 3}, {"Box", 0},        {"", 0},
+      {"Box1_2", 12},  {"12Box", 12},      {"ItemBox10", 10},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BtnManager::BoxNumber(c.name), c.number) << c.name;
+}
+
+TEST_F(BtnTest, ItemBoxesAreGuardedByTheTopAndTheItemLimiter) {
+  s.btn->item_limiter = true;
+  s.btn->BtnItemSelect(std::string_view("ItemBox03"));
+  EXPECT_FALSE(s.btn->top_limiter);  // stopped before the action: no relock
+  s.btn->item_limiter = false;
+  s.btn->top_limiter = true;
+  s.btn->BtnItemSelect(std::string_view("ItemBox03"));
+  s.btn->top_limiter = false;
+  s.btn->BtnItemSelect(std::string_view("ItemBox03"));
+  EXPECT_TRUE(s.btn->top_limiter);
+  s.Frames(1);
+  EXPECT_FALSE(s.btn->top_limiter);
+}
+
+TEST_F(BtnTest, MenuCloseFadesOutTheMenuSound) {
+  s.btn->BtnMenuShow();
+  EXPECT_TRUE(s.menu->obj->active_self());
+  EXPECT_TRUE(s.audio.IsPlaying("btn_menu"));
+  s.Frames(1);
+  s.Played();
+  s.btn->BtnMenuClose();
+  EXPECT_EQ(s.Played(), std::vector<std::string>{"btn_cancel"});
+  s.Seconds(0.35);
+  EXPECT_FALSE(s.audio.IsPlaying("btn_menu"));
+  EXPECT_FALSE(s.menu->obj->active_self());
+}
+
+TEST_F(BtnTest, StampOpensTheConfiguredAddress) {
+  s.btn->BtnStamp();
+  EXPECT_TRUE(s.host.opened.empty());
+  s.btn->stamp_url = "https://example.org/stamp";
+  s.btn->BtnStamp();
+  EXPECT_EQ(s.host.opened, std::vector<std::string>{"https://example.org/stamp"});
+}
+
+}  // namespace
+}  // namespace qm::test
