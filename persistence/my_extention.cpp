@@ -10,6 +10,10 @@
 #include <system_error>
 
 #include "engine/debug.h"
+#include "engine/engine.h"
+#include "engine/graphics.h"
+#include "engine/tap_area.h"
+#include "engine/tween.h"
 
 namespace qm {
 namespace {
@@ -237,6 +241,151 @@ float MyExtention::LookAt2D(const Vec3& self, const Vec3& target, const Vec3& fo
   float degrees =
       std::atan2(target.y - self.y, target.x - self.x) * 180.0f / std::numbers::pi_v<float>;
   return degrees - GetForwardDiffPoint(forward);
+}
+
+// --- Scene objects ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr Color kEnabledColor{1, 1, 1, 1};
+constexpr Color kDisabledColor{0.5f, 0.5f, 0.5f, 1};
+
+void SwitchTapAreas(Object& obj, bool on) {
+  for (const auto& c : obj.components()) {
+    if (auto* tap = dynamic_cast<TapArea2D*>(c.get())) tap->enabled = on;
+    if (auto* tap = dynamic_cast<TapArea3D*>(c.get())) tap->enabled = on;
+  }
+}
+
+void SwitchRenderersAndTapAreas(Object* obj, bool on) {
+  if (obj == nullptr) return;
+  for (const auto& c : obj->components()) {
+    if (auto* sprite = dynamic_cast<Sprite*>(c.get())) sprite->visible = on;
+    if (auto* label = dynamic_cast<Label*>(c.get())) label->visible = on;
+  }
+  SwitchTapAreas(*obj, on);
+}
+
+void SwitchSprite(Sprite* sprite, bool on) {
+  if (sprite == nullptr) return;
+  sprite->color = on ? kEnabledColor : kDisabledColor;
+  SwitchTapAreas(sprite->owner(), on);
+}
+
+void SwitchLabel(Label* label, bool on) {
+  if (label == nullptr) return;
+  label->visible = on;
+  SwitchTapAreas(label->owner(), on);
+}
+
+// The number through a caller's format, or its plain form (and a logged error) when the format
+// does not fit the value.
+template <class V>
+std::string FormatNumber(V value, std::string_view format) {
+  if (format.empty()) return fmt::format("{}", value);
+  try {
+    return fmt::format(fmt::runtime(format), value);
+  } catch (const fmt::format_error& e) {
+    Debug::LogErrorFormat("number format \"{}\" does not fit {}: {}", format, value, e.what());
+    return fmt::format("{}", value);
+  }
+}
+
+}  // namespace
+
+void MyExtention::SetActive(Object* obj, bool active) {
+  if (obj != nullptr) obj->SetActive(active);
+}
+
+void MyExtention::SetActive(Component* component, bool active) {
+  if (component != nullptr) component->owner().SetActive(active);
+}
+
+void MyExtention::Enable(Object* obj) {
+  SwitchRenderersAndTapAreas(obj, true);
+}
+void MyExtention::Disable(Object* obj) {
+  SwitchRenderersAndTapAreas(obj, false);
+}
+void MyExtention::Enable(Sprite* sprite) {
+  SwitchSprite(sprite, true);
+}
+void MyExtention::Disable(Sprite* sprite) {
+  SwitchSprite(sprite, false);
+}
+void MyExtention::Enable(Label* label) {
+  SwitchLabel(label, true);
+}
+void MyExtention::Disable(Label* label) {
+  SwitchLabel(label, false);
+}
+void MyExtention::Enable(TapArea2D* tap) {
+  if (tap != nullptr) tap->enabled = true;
+}
+void MyExtention::Disable(TapArea2D* tap) {
+  if (tap != nullptr) tap->enabled = false;
+}
+void MyExtention::Enable(TapArea3D* tap) {
+  if (tap != nullptr) tap->enabled = true;
+}
+void MyExtention::Disable(TapArea3D* tap) {
+  if (tap != nullptr) tap->enabled = false;
+}
+
+void MyExtention::SetCollider(Object* obj, bool isEnabled) {
+  if (obj != nullptr) SwitchTapAreas(*obj, isEnabled);
+}
+
+void MyExtention::SetCollider(Component* component, bool isEnabled) {
+  if (component != nullptr) SwitchTapAreas(component->owner(), isEnabled);
+}
+
+void MyExtention::CheckPlay(Tween* tween) {
+  if (tween != nullptr && !tween->playing()) tween->PlayFromStart(true);
+}
+
+void MyExtention::SetColor(Sprite* sprite, float arg_alpha) {
+  if (sprite != nullptr) sprite->color.a = arg_alpha;
+}
+void MyExtention::SetColor(Sprite* sprite, const Color& arg_color) {
+  if (sprite != nullptr) sprite->color = arg_color;
+}
+void MyExtention::SetColor(Sprite* sprite, const Color& arg_color, float arg_alpha) {
+  if (sprite != nullptr) sprite->color = {arg_color.r, arg_color.g, arg_color.b, arg_alpha};
+}
+void MyExtention::SetColor(Label* label, float arg_alpha) {
+  if (label != nullptr) label->color.a = arg_alpha;
+}
+void MyExtention::SetColor(Label* label, const Color& arg_color) {
+  if (label != nullptr) label->color = arg_color;
+}
+void MyExtention::SetColor(Label* label, const Color& arg_color, float arg_alpha) {
+  if (label != nullptr) label->color = {arg_color.r, arg_color.g, arg_color.b, arg_alpha};
+}
+
+void MyExtention::SetTextFloat(Label* label, double value, std::string_view format) {
+  if (label != nullptr) label->text = FormatNumber(value, format);
+}
+
+void MyExtention::SetTextInt(Label* label, long long value, std::string_view format) {
+  if (label != nullptr) label->text = FormatNumber(value, format);
+}
+
+Vec2 MyExtention::ScreenPos(const Object& obj, const Engine& engine) {
+  return engine.ScreenCenterOf(obj);
+}
+
+void MyExtention::SetScale(Object* obj, float x) {
+  SetScale(obj, x, x);
+}
+void MyExtention::SetScale(Object* obj, float x, float y) {
+  if (obj != nullptr) obj->local_scale = {x, y, 1};
+}
+void MyExtention::SetScale(Component* component, float x) {
+  SetScale(component, x, x);
+}
+void MyExtention::SetScale(Component* component, float x, float y) {
+  if (component != nullptr) SetScale(&component->owner(), x, y);
 }
 
 }  // namespace qm

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/debug.h"
+#include "engine/engine.h"
+#include "engine/graphics.h"
+#include "engine/tap_area.h"
 
 namespace qm {
 
@@ -215,6 +218,55 @@ std::string PublicMethod::MyEscapeURL(std::string_view url) {
     }
   }
   return out;
+}
+
+// --- Timed sequences -------------------------------------------------------------------------
+
+Seq PublicMethod::AlphaLerp(Sprite* sprite, double interval, bool addalpha) {
+  if (sprite == nullptr || sprite->owner().scene() == nullptr) co_return;
+  // Game time is a sum of frame steps; a frame within this margin of `interval` is not past it.
+  constexpr double kMargin = 1e-6;
+  const Engine& engine = sprite->engine();
+  const double start = engine.time();
+  sprite->owner().SetActive(true);
+  sprite->visible = true;
+  sprite->color.a = 0;
+  for (;;) {
+    const double elapsed = engine.time() - start;
+    if (elapsed > interval + kMargin) break;
+    const double t = interval > 0 ? std::clamp(elapsed / interval, 0.0, 1.0) : 1.0;
+    sprite->color.a = static_cast<float>(addalpha ? t : 1.0 - t);
+    co_await NextFrame{};
+  }
+  sprite->visible = false;
+}
+
+Seq PublicMethod::PseudoTask(std::vector<std::function<void()>> arg_action) {
+  for (std::size_t i = 0; i < arg_action.size(); ++i) {
+    if (i > 0) co_await NextFrame{};
+    if (arg_action[i]) arg_action[i]();
+  }
+}
+
+Seq PublicMethod::WaitMethod(double arg_wait_time, std::function<void()> arg_action) {
+  co_await Wait{arg_wait_time};
+  if (arg_action) arg_action();
+}
+
+// --- Scene objects ---------------------------------------------------------------------------
+
+Object* PublicMethod::FindObject(const Engine& engine, std::string_view name) {
+  return engine.Find(name);
+}
+
+void PublicMethod::SetActive(Object* arg_obj, bool arg_active_flag) {
+  if (arg_obj == nullptr) return;
+  for (const auto& c : arg_obj->components()) {
+    if (auto* sprite = dynamic_cast<Sprite*>(c.get())) sprite->visible = arg_active_flag;
+    if (auto* label = dynamic_cast<Label*>(c.get())) label->visible = arg_active_flag;
+    if (auto* tap = dynamic_cast<TapArea2D*>(c.get())) tap->enabled = arg_active_flag;
+    if (auto* tap = dynamic_cast<TapArea3D*>(c.get())) tap->enabled = arg_active_flag;
+  }
 }
 
 }  // namespace qm

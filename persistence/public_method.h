@@ -1,6 +1,6 @@
 // General helpers every subsystem uses: the app's text builder, number and encoding helpers,
-// weighted picks and a debug stopwatch. Pure functions apart from the stopwatch's one time stamp;
-// the timed-sequence and scene-object helpers live with the runtime, not here.
+// weighted picks, a debug stopwatch, and small timed sequences and look-ups on scene objects. No
+// state apart from the stopwatch's one time stamp; the sequences belong to whoever starts them.
 #pragma once
 
 #include <fmt/format.h>
@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <optional>
@@ -19,8 +20,14 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "engine/object.h"
 
 namespace qm {
+
+class Engine;
+class Sprite;
 
 // Encodings GetCode can tell apart. The code page numbers are the ones other tools use for them.
 enum class TextEncoding {
@@ -89,6 +96,30 @@ class PublicMethod {
   // unreserved characters A-Z a-z 0-9 - _ . ~ as they are; a space therefore becomes %20.
   static std::string MyEscapeURL(std::string_view url);
 
+  // --- Timed sequences (start them with Object::StartSequence) --------------------------------
+  // Shows the sprite (its object active, its renderer on) and fades its alpha linearly from 0 to
+  // 1 (`addalpha`) or from 1 to 0 over `interval` seconds of game time, one step a frame; on the
+  // first frame past `interval` it hides the sprite's renderer and ends. Ends at once for a null
+  // sprite or one outside any scene. The sprite must outlive the sequence: start it on the
+  // sprite's own object so that it ends with it.
+  static Seq AlphaLerp(Sprite* sprite, double interval, bool addalpha);
+  // Calls the actions one a frame, in order: the first at once, the last in the frame the
+  // sequence ends. Empty actions take their frame and do nothing.
+  static Seq PseudoTask(std::vector<std::function<void()>> arg_action);
+  // Waits `arg_wait_time` seconds of game time, then calls `arg_action` if it is set.
+  static Seq WaitMethod(double arg_wait_time, std::function<void()> arg_action);
+
+  // --- Scene objects --------------------------------------------------------------------------
+  // The first T on the object of that name in any loaded scene (Engine::Find), or null.
+  template <class T>
+  static T* FindGetComponent(const Engine& engine, std::string_view name) {
+    Object* o = FindObject(engine, name);
+    return o ? o->Get<T>() : nullptr;
+  }
+  // Switches the object's renderers (Sprite, Label) and tap areas (TapArea2D, TapArea3D) on or
+  // off; the object itself stays active. Nothing for null.
+  static void SetActive(Object* arg_obj, bool arg_active_flag);
+
   // `count` times, swaps two elements at random indices. Every element, the last one included,
   // can take part: a shuffle that pins one element in place is not a shuffle.
   template <class T, class Rng>
@@ -103,6 +134,8 @@ class PublicMethod {
   }
 
  private:
+  static Object* FindObject(const Engine& engine, std::string_view name);
+
   static void AppendText(std::string& out, std::string_view text) { out.append(text); }
   static void AppendText(std::string& out, const std::string& text) { out.append(text); }
   static void AppendText(std::string& out, const char* text) {
