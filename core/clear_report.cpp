@@ -37,7 +37,11 @@ Seq HttpClearReporter::LogToServer(FormFields fields) {
     Debug::Log("clear report: no install cookie yet; not sent");
     co_return;
   }
-  FormFields form{{"hash", keys::Read(*p.prefs, keys::kHash)}, {"os", os}, {"aid", app_id_}};
+  // Built by appending: brace-initialised lists inside coroutines are miscompiled by GCC 12.
+  FormFields form;
+  form.emplace_back("hash", keys::Read(*p.prefs, keys::kHash));
+  form.emplace_back("os", os);
+  form.emplace_back("aid", app_id_);
   form.insert(form.end(), fields.begin(), fields.end());
   const std::string url = log_server_ + std::string(kPath);
   std::unique_ptr<HttpRequest> req = p.http->Post(url, form);
@@ -47,7 +51,7 @@ Seq HttpClearReporter::LogToServer(FormFields fields) {
     co_return;
   }
   const double started = engine_.time();
-  co_await Until{[&] { return req->Done() || engine_.time() - started >= timeout; }};
+  while (!req->Done() && engine_.time() - started < timeout) co_await NextFrame{};
   if (!req->Done()) {
     req->Abort();
     last_ = ReportOutcome::TimedOut;

@@ -143,7 +143,8 @@ ClearReporter& UI_Clear::reporter() {
 }
 
 Seq UI_Clear::ServerSend() {
-  FormFields fields{{"clearstage", std::to_string(CurrentStage())}};
+  FormFields fields;
+  fields.emplace_back("clearstage", std::to_string(CurrentStage()));
   co_await reporter().LogToServer(std::move(fields));
   co_await NextFrame{};
 }
