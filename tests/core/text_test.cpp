@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ struct RebuildCase {
   std::string expected;
   std::string gimmic;
 };
+
+void PrintTo(const RebuildCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextRebuildTest : public ::testing::TestWithParam<RebuildCase> {};
 
@@ -622,6 +627,10 @@ struct ColourCase {
   Color expected;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SpeakerColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(SpeakerColourTest, OwnColourOverridesTheEntrysColour) {
@@ -678,6 +687,21 @@ TEST(CommonText, OtherCloseUpsOnlyCloseTheWindow) {
   EXPECT_EQ(s.text->now_event, nullptr);
 }
 
+TEST(CommonText, TheTextBackdropClosesEveryCloseUp) {
+  TextScene s({Conversation()});
+  s.up->up_data = {"TextUp"};
+  s.up->now_up = "TextUp";
+  s.gm->TextShow("Talk", 3);
+  s.Finish();
+  ASSERT_EQ(s.Action(), "back");
+  s.gm->CommonText("TextUp");
+  EXPECT_EQ(s.up->now_up, "");
+  EXPECT_TRUE(s.up->up_data.empty());
+  EXPECT_EQ(s.Action(), "");
+  EXPECT_FALSE(s.tool->bottom.text_frame->active_self());
+  EXPECT_EQ(s.text->now_event, nullptr);
+}
+
 // --- portraits ---
 
 struct PlacementCase {
@@ -688,6 +712,10 @@ struct PlacementCase {
   bool guide_shown;
   float guide_x;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextCharacterTest : public ::testing::TestWithParam<PlacementCase> {};
 
