@@ -2,6 +2,10 @@
 // tap and back buttons across a text's end, portraits and the speaker's colour.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "core/game_manager.h"
 #include "core/item_manager.h"
+#include "core/text_components.h"
 #include "core/ui_character.h"
 #include "core/ui_manager.h"
 #include "core/ui_text.h"
@@ -16,6 +21,7 @@
 #include "core/upscreen_manager.h"
 #include "engine/engine.h"
 #include "engine/graphics.h"
+#include "loader/content_library.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/memory_prefs.h"
 
@@ -786,6 +792,72 @@ TEST(UI_Character, PortraitWithoutObjectIsSkipped) {
   s.chara->CharacterShow(SelectCharacter::Unknown, "Left");
   EXPECT_EQ(s.chara->setting[2].now_position, "");
   s.chara->CharacterHide("all");
+}
+
+// --- scene files ---
+
+TEST(TextComponents, BuildFromASceneFile) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("qm_text_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "text" / "en");
+  std::ofstream(dir / "scenes" / "S.yaml") << R"(scene: S
+objects:
+  - name: Window
+    space: ui
+    components: [{type: UI_Text, fields: {text_labels: Label, default_wait: 0.05}}]
+    children:
+      - {name: Label, label: {text: ""}}
+  - name: Portraits
+    space: ui
+    components:
+      - type: UI_Character
+        fields:
+          chara_left: Left
+          chara_right: Right
+          chara_center: Center
+          name_labels: Name
+          setting:
+            - {name: Sister, chara_obj: Sister, chara_face: Face, chara_color: "#FF000080",
+               tag: Sister}
+    children:
+      - {name: Left, position: [-300, 0]}
+      - {name: Right, position: [300, 0]}
+      - {name: Center}
+      - {name: Name, label: {text: ""}}
+      - name: Sister
+        sprite: {name: sister}
+        children: [{name: Face, sprite: {name: face}}]
+  - name: Button
+    space: ui
+    button:
+      on_click: ["Window:UI_Text.StopScroll", "Portraits:UI_Character.CharacterHide": all]
+)";
+  ComponentRegistry registry;
+  RegisterEngineComponents(registry);
+  RegisterTextComponents(registry);
+  HeadlessAudio audio;
+  MemoryPrefs prefs;
+  Engine engine{Platform{.audio = &audio, .prefs = &prefs}};
+  Problems problems;
+  ContentLibrary lib(registry, dir, "en");
+  lib.Load(problems);
+  std::unique_ptr<Scene> scene = lib.Build(engine, "S", problems);
+  std::filesystem::remove_all(dir);
+  std::string report;
+  for (const auto& p : problems) report += p.ToString() + "\n";
+  ASSERT_TRUE(scene) << report;
+  UI_Text* text = scene->Find("Window")->Get<UI_Text>();
+  UI_Character* chara = scene->Find("Portraits")->Get<UI_Character>();
+  ASSERT_TRUE(text && chara);
+  EXPECT_EQ(text->text_labels, scene->Find("Label")->Get<Label>());
+  EXPECT_FLOAT_EQ(text->default_wait, 0.05f);
+  ASSERT_EQ(chara->setting.size(), 1u);
+  EXPECT_EQ(chara->setting[0].tag, SelectCharacter::Sister);
+  EXPECT_EQ(chara->setting[0].chara_obj, scene->Find("Sister"));
+  EXPECT_EQ(chara->setting[0].chara_face, scene->Find("Face")->Get<Sprite>());
+  EXPECT_FLOAT_EQ(chara->setting[0].chara_color.a, 128.0f / 255.0f);
+  EXPECT_EQ(chara->chara_left, scene->Find("Left"));
 }
 
 }  // namespace
