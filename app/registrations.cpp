@@ -1,5 +1,8 @@
 #include "app/registrations.h"
 
+#include "core/core_components.h"
+#include "stages/stage_components.h"
+
 #include "demo/demo_components.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
@@ -9,6 +12,8 @@ namespace qm {
 void RegisterAllComponents(ComponentRegistry& r) {
   RegisterEngineComponents(r);
   RegisterDemoComponents(r);
+  RegisterCoreComponents(r);
+  RegisterStageComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 

@@ -1,0 +1,470 @@
+#include "core/game_manager.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+#include "core/btn_manager.h"
+#include "core/item_manager.h"
+#include "core/screen_manager.h"
+#include "core/ui_fade.h"
+#include "core/ui_hint.h"
+#include "core/ui_manager.h"
+#include "core/ui_panels.h"
+#include "core/ui_text.h"
+#include "core/ui_toolbar.h"
+#include "core/upscreen_manager.h"
+#include "engine/debug.h"
+#include "engine/sprite_switcher.h"
+#include "engine/tap_area.h"
+#include "engine/tween.h"
+#include "net/hint_text_dl.h"
+#include "persistence/save_keys.h"
+#include "persistence/vorn_data.h"
+
+namespace qm {
+
+namespace {
+GameManager* g_current = nullptr;
+
+// The pole of location 6 rests at this height; the back button puts it back when it is elsewhere.
+constexpr float kPoleRestY = 4.35f;
+
+void ShowPair(const std::vector<Object*>& pair, bool open) {
+  if (pair.size() > 0 && pair[0]) pair[0]->SetActive(open);
+  if (pair.size() > 1 && pair[1]) pair[1]->SetActive(!open);
+}
+
+// One hint file name as the list HintTextDL reads (a braced list cannot live in a coroutine frame
+// with this compiler).
+std::vector<std::string> Files1(const char* name) {
+  return std::vector<std::string>(1, name);
+}
+
+// Ads are on when the shipped settings say "adon" (the settings download may change it).
+bool AdsEnabled() {
+  return VornData::GetString("adenable") == "adon";
+}
+
+bool Shown(const std::vector<Object*>& pair, size_t i) {
+  return pair.size() > i && pair[i] && pair[i]->active_self();
+}
+}  // namespace
+
+GameManager* GameManager::Current() {
+  return g_current;
+}
+
+GameManager::GameManager() = default;
+
+GameManager::~GameManager() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void GameManager::Bind(GameManager& self, Binder& b) {
+  b.Ref("main_camera", self.main_camera);
+  b.Ref("ui_camera", self.ui_camera);
+  b.Ref("up_camera", self.up_camera);
+  b.Ref("ui", self.ui);
+  b.Ref("btn", self.btn);
+  b.Ref("screen", self.screen);
+  b.Ref("up_screen", self.up_screen);
+  b.Ref("item", self.item);
+  b.Field("stage_text", self.stage_text);
+  b.Field("start_location", self.start_location);
+}
+
+std::string GameManager::Describe() const {
+  return fmt::format("stage={} text_pointer={} intro={} clear={}{}{}", stage_num, text_pointer,
+                     intro_flg, clear_flg, event_mode_ ? " event-mode" : "",
+                     gimmic_limiter ? " limiter" : "");
+}
+
+Audio& GameManager::audio() const {
+  return *engine().platform().audio;
+}
+PreferenceStore& GameManager::prefs() const {
+  return *engine().platform().prefs;
+}
+
+SequenceHandle GameManager::Run(Seq seq, std::string label) {
+  return owner().StartSequence(std::move(seq), std::move(label));
+}
+
+int GameManager::StageNumberOf(std::string_view scene_name) {
+  if (scene_name.find("Stage") == std::string_view::npos || scene_name.size() <= 5) return -1;
+  int n = 0;
+  bool any = false;
+  for (char c : scene_name.substr(5)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    n = n * 10 + (c - '0');
+    any = true;
+  }
+  return any ? n : -1;
+}
+
+// --- creation and start ---
+
+void GameManager::Awake() {
+  g_current = this;
+  stage_num = StageNumberOf(engine().ActiveSceneName());
+  if (owner().scene()) stage_num = StageNumberOf(owner().scene()->name());
+  if (ui) ui->SetBlackScreen();
+}
+
+Seq GameManager::Start() {
+  return BaseStart();
+}
+
+Seq GameManager::BaseStart() {
+  if (ui) ui->InitUI();
+  if (item) item->InitItem();
+  if (screen) screen->InitScreen();
+  if (up_screen) up_screen->InitUpscreen();
+  if (screen && screen->blocker) screen->blocker->SetActive(true);
+  LocationMove(std::to_string(start_location));
+  co_await Wait{1.0};
+  if (ui && ui->text_dl) {
+    HintTextDL& dl = *ui->text_dl;
+    co_await dl.Init(stage_num, Files1("hint01"));
+    hint_dl = dl.GetData("hint");
+    co_await dl.Init(stage_num, Files1("answer"));
+    answer_dl = dl.GetData("answer");
+    co_await dl.Init(stage_num, Files1("hint02"));
+    hint2_dl = dl.GetData("hint");
+  } else {
+    hint_dl = answer_dl = hint2_dl = "None";
+  }
+  if (ui && ui->hint) ui->hint->SetHintText(hint_dl, answer_dl, hint2_dl);
+}
+
+// --- taps ---
+
+void GameManager::Update() {
+  const Pointer& p = engine().pointer();
+  if (p.down_this_frame) {
+    if (Object* o2 = engine().HitTest2D(p.position)) {
+      Gimmic(nullptr, o2);
+    } else if (Object* o3 = engine().Raycast3D(p.position)) {
+      Gimmic(o3, nullptr);
+    }
+  }
+  if (stage_num != -1) StageUpdate();
+}
+
+void GameManager::Gimmic(Object* obj3d, Object* /*obj2d*/) {
+  if (gimmic_limiter) return;
+  if (!obj3d) return;
+  const std::string name = obj3d->name();
+  if (up_screen && up_screen->HasUpscreen(name)) UpscreenShow(name, "upscreen");
+  CommonGimmic(name);
+  Run(GimmicLimiter(), "GimmicLimiter");
+}
+
+Seq GameManager::GimmicLimiter() {
+  gimmic_limiter = true;
+  co_await Wait{0.05};
+  gimmic_limiter = false;
+}
+
+void GameManager::CommonGimmic(const std::string& n) {
+  const int s = stage_num;
+  auto text = [&](const char* ev, int line) { TextShow(ev, line); };
+  auto fade = [&](int to) { Run(LocationFade(to, 0.6f, true), "LocationFade"); };
+  auto text_up = [&](const char* ev, int line) {
+    UpscreenShow("TextUp", "upscreen");
+    TextShow(ev, line);
+  };
+  if (n == "Sc00_Drawer_Open")
+    Sc00_Drawer_Open(false, true);
+  else if (n == "Sc00_Drawer_Close")
+    TextClose(), Sc00_Drawer_Open(true, true);
+  else if (n == "Sc02_Post_Open")
+    Sc02_Post_Open(false, true);
+  else if (n == "Sc02_Post_Close")
+    TextClose(), Sc02_Post_Open(true, true);
+  else if (n == "Sc03_Hat_Open")
+    Sc03_Hat_Open(false, true);
+  else if (n == "Sc03_Hat_Close")
+    TextClose(), Sc03_Hat_Open(true, true);
+  else if (n == "Sc04_Box_Close")
+    TextClose(), Sc04_Box_Open(true, true);
+  else if (n == "Sc09_Garbage_Open")
+    Sc09_Garbage_Open(false, true);
+  else if (n == "Sc09_Garbage_Close")
+    TextClose(), Sc09_Garbage_Open(true, true);
+  else if (n == "Sc10_Switch_On")
+    TextClose(), Sc10_Switch(false, true);
+  else if (n == "Sc10_Switch_Off")
+    TextClose(), Sc10_Switch(true, true);
+  else if (n == "Mask_Pole")
+    TextClose(), Run(Sc06_Move_Pole(false), "Sc06_Move_Pole");
+  else if (n == "Sc01_Move")
+    fade(0);
+  else if (n == "Sc02_Move") {
+    if (s < 4)
+      UpscreenShow("Sc02_Signal", "upscreen");
+    else
+      fade(3);
+  } else if (n == "Sc04_Move") {
+    if (s > 4)
+      fade(6);
+    else
+      text_up("Common_01", 6);
+  } else if (n == "Sc05_Move") {
+    if (s > 5)
+      fade(10);
+    else
+      text_up("Common_01", 0);
+  } else if (n == "Sc06_Move")
+    fade(7);
+  else if (n == "Sc05_Up_Shutter" || n == "Sc04_Lock")
+    text("Common_01", 0);
+  else if (n == "Sc00_Poster")
+    text("Common_02", 0);
+  else if (n == "Sc00_Up_Mill")
+    text("Common_02", 2);
+  else if (n == "Sc01_Up_IceBase") {
+    if (s < 4) text("Common_02", 4);
+  } else if (n == "Sc01_Up_Unit" || n == "Sc02_Up_Lock")
+    text("Common_02", 4);
+  else if (n == "Sc02_Signal")
+    text("Common_02", 6);
+  else if (n == "Sc02_Up_Bender") {
+    if (s <= 2) text("Common_02", 8);
+  } else if (n == "Sc04_Up_Side") {
+    if (s <= 4) text("Common_02", 10);
+  } else if (n == "Sc04_Up_Map") {
+    if (s <= 2) text("Common_02", 12);
+  } else if (n == "Sc00_PinkCandle")
+    text("Common_02", 14);
+  else if (n == "Sc01_Up_Grass")
+    text("Common_02", 16);
+  else if (n == "Sc07_Up_Bench")
+    text("Common_02", 18);
+  else if (n == "Sc03_Up_Hint") {
+    if (s <= 6) text("Common_02", 20);
+  } else if (n == "Sc10_Up_Wall")
+    text("Common_02", 22);
+  else if (n == "St07_Up_Memo")
+    text("Common_02", 24);
+  else if (n == "Sc02_Up_ManHole")
+    text("Common_02", 26);
+  else if (n == "Sc07_Windmill")
+    text("Common_02", 28);
+}
+
+// --- shared toggles ---
+
+void GameManager::Sc00_Drawer_Open(bool open, bool sound) {
+  if (sound) audio().Play("drawer_01");
+  if (up_screen) ShowPair(up_screen->sc00_drawer, open);
+}
+void GameManager::Sc02_Post_Open(bool open, bool sound) {
+  if (sound) audio().Play("open_01");
+  if (up_screen) ShowPair(up_screen->sc02_post_open, open);
+}
+void GameManager::Sc03_Hat_Open(bool open, bool sound) {
+  if (sound) audio().Play("put_01");
+  if (up_screen) ShowPair(up_screen->sc03_hat_open, open);
+}
+void GameManager::Sc04_Box_Open(bool open, bool sound) {
+  if (sound) audio().Play("open_02");
+  if (up_screen) ShowPair(up_screen->sc04_box_open, open);
+}
+void GameManager::Sc09_Garbage_Open(bool open, bool sound) {
+  if (sound) audio().Play("open_03");
+  if (up_screen) ShowPair(up_screen->sc09_garbage_open, open);
+}
+
+void GameManager::Sc10_Switch(bool toggle, bool sound) {
+  if (sound) audio().Play("switch_01");
+  const bool on = toggle, off = !toggle;
+  if (up_screen) {
+    ShowPair(up_screen->sc10_change_switch_01, on);
+    ShowPair(up_screen->sc10_change_switch_02, on);
+    if (up_screen->sc10_switch_01) up_screen->sc10_switch_01->SetActive(on);
+    if (up_screen->sc10_switch_02) up_screen->sc10_switch_02->SetActive(off);
+    if (up_screen->sc10_desk_02) up_screen->sc10_desk_02->ChangeNum(off ? 1 : 0);
+  }
+  if (screen) {
+    if (screen->sc10_dark) screen->sc10_dark->SetActive(off);
+    if (screen->sc10_wall) screen->sc10_wall->SetActive(on);
+  }
+}
+
+Seq GameManager::Sc06_Move_Pole(bool reset) {
+  if (!up_screen || !up_screen->sc06_pole || up_screen->sc06_pole_move.size() < 3) co_return;
+  Tween& pole = *up_screen->sc06_pole;
+  Object& pole_obj = pole.owner();
+  const auto& pos = up_screen->sc06_pole_move;
+  auto& arrow = up_screen->sc06_arrow;
+  auto show_arrow = [&](size_t i, bool on) {
+    if (arrow.size() > i && arrow[i]) arrow[i]->SetActive(on);
+  };
+  if (reset) {
+    pole_obj.local_position = pos[0];
+    show_arrow(0, true);
+    show_arrow(1, false);
+    co_await NextFrame{};
+    co_return;
+  }
+  EventMode(true);
+  show_arrow(0, false);
+  show_arrow(1, false);
+  const Vec3 p = pole_obj.local_position;
+  pole.SetFrom(p);
+  pole.SetTo(p.y > 0 ? pos[1] : p.y == 0 ? pos[2] : pos[0]);
+  audio().Play("ludder_01");
+  pole.PlayFromStart(true);
+  co_await Wait{1.0};
+  EventMode(false);
+  if (p.y == 0)
+    show_arrow(1, true);
+  else
+    show_arrow(0, true);
+}
+
+// --- message-window hooks ---
+
+void GameManager::TapBtnAction() {
+  if (!ui || !ui->text) return;
+  UI_Text& t = *ui->text;
+  if (t.text_completed) t.text_gimmic.clear();
+  if (t.text_gimmic == "text_only")
+    UpscreenChange("TextUp", "upscreen");
+  else if (t.text_gimmic == "item_block" && item)
+    item->ItemBtnActive(false);
+}
+
+void GameManager::BackBtnAction() {
+  if (ui && ui->text && ui->text->text_completed) CommonText(up_screen ? up_screen->now_up : "");
+  if (up_screen) {
+    if (Shown(up_screen->sc00_drawer, 0)) Sc00_Drawer_Open(false, false);
+    if (Shown(up_screen->sc02_post_open, 0)) Sc02_Post_Open(false, false);
+    if (Shown(up_screen->sc03_hat_open, 0)) Sc03_Hat_Open(false, false);
+    if (Shown(up_screen->sc04_box_open, 0)) Sc04_Box_Open(false, false);
+    if (up_screen->sc06_pole && up_screen->sc06_pole->owner().local_position.y != kPoleRestY)
+      Run(Sc06_Move_Pole(true), "Sc06_Move_Pole");
+    if (Shown(up_screen->sc09_garbage_open, 0)) Sc09_Garbage_Open(false, false);
+  }
+}
+
+// --- scene taps and event mode ---
+
+void GameManager::ScreenActive(bool enable) {
+  if (screen && screen->blocker) screen->blocker->SetActive(!enable);
+  if (up_screen && up_screen->blocker) up_screen->blocker->SetActive(!enable);
+}
+
+void GameManager::EventMode(bool enabled) {
+  event_mode_ = enabled;
+  if (!ads_limiter) {
+    if (Ads* ads = engine().platform().ads) ads->ShowBanner(!enabled);
+  }
+  if (ui && ui->tool) {
+    if (ui->tool->top.obj) ui->tool->top.obj->SetActive(!enabled);
+    if (ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(!enabled);
+  }
+  ScreenActive(!enabled);
+}
+
+void GameManager::AdsBanner(bool /*show*/) {
+  if (Ads* ads = engine().platform().ads) ads->ShowBanner(true);
+}
+
+// --- clear ---
+
+Seq GameManager::StageClear() {
+  audio().StopMusic(1.0f);
+  UpscreenClose();
+  ScreenActive(false);
+  if (ui && ui->tool && ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(false);
+  if (Ads* ads = engine().platform().ads) ads->ShowBanner(false);
+  UI_Clear* clear = ui ? ui->clear : nullptr;
+  if (clear) {
+    clear->owner().StartSequence(clear->ServerSend(), "UI_Clear.ServerSend");
+    clear->StageSave();
+  }
+  ads_limiter = false;
+  if (clear) co_await clear->ClearShow(0);
+}
+
+Seq GameManager::ShowJoint() {
+  if (prefs().GetInt(keys::kClearMode.name, keys::kClearMode.def) == 0 && ui && ui->clear)
+    co_await ui->clear->ClearHide_A(-1);
+  if (btn) btn->system_limiter = false;
+  if (ui && ui->joint && ui->joint->obj) ui->joint->obj->SetActive(true);
+  if (!ads_limiter) AdsBanner(true);
+}
+
+// --- leaving the scene ---
+
+Seq GameManager::SceneMove(std::string key, Seq fade) {
+  if (btn) btn->AllBtnLimiter(true);
+  if (fade.Valid()) co_await fade;
+  if (key.find("Stage") != std::string::npos) {
+    engine().LoadScene(key);
+    co_return;
+  }
+  if (key == "Start")
+    engine().LoadScene("Opening");
+  else if (key == "Title")
+    engine().LoadScene("Title");
+  else if (key == "Select")
+    engine().LoadScene("Select");
+  else if (key == "Result")
+    engine().LoadScene("Result");
+  else if (key == "Ending")
+    engine().LoadScene("Ending");
+  else if (key == "Omake")
+    engine().LoadScene("Mini");
+  else if (key == "Retry")
+    Next_Retry("retry");
+  else if (key == "Next") {
+    if (stage_num == 8) {
+      engine().LoadScene("Result");
+    } else {
+      Next_Retry("next");
+      InterstitialCall();
+    }
+  } else {
+    Debug::LogWarning("scene key \"" + key + "\" leads nowhere; the buttons stay locked");
+  }
+}
+
+void GameManager::Next_Retry(const std::string& mode) {
+  int n;
+  if (mode == "next")
+    n = stage_num + 1;
+  else if (mode == "retry")
+    n = stage_num;
+  else {
+    engine().LoadScene("Stage00");
+    return;
+  }
+  engine().LoadScene(fmt::format("Stage{}{}", (n / 10) % 10, n % 10));
+}
+
+void GameManager::InterstitialCall() {
+  Ads* ads = engine().platform().ads;
+  if (ads && ads->InterstitialReady()) {
+    ads->ShowInterstitial([](AdResult r) {
+      const bool closed = r != AdResult::Failed;
+      Debug::Log(std::string("INTERSTITIAL_RESULT === ") + (closed ? "CLOSE" : "FAILED"));
+      Debug::Log(closed ? "Interstitial動画再生 Close。" : "Interstitial動画再生できません。");
+    });
+  } else {
+    Debug::Log("インタースティシャル動画在庫なし");
+  }
+}
+
+void GameManager::OnAppPause(bool paused) {
+  if (!AdsEnabled()) return;
+  if (paused)
+    audio().PauseAll();
+  else if (stage_num > 0)
+    audio().ResumeAll();
+}
+
+}  // namespace qm

@@ -1,0 +1,82 @@
+#include "core/stage_controller.h"
+
+#include "core/item_manager.h"
+#include "core/screen_manager.h"
+#include "core/ui_fade.h"
+#include "core/ui_manager.h"
+#include "core/ui_toolbar.h"
+#include "core/upscreen_manager.h"
+#include "engine/tap_area.h"
+
+namespace qm {
+
+void StageController::Awake() {
+  GameManager::Awake();
+  if (ui && ui->tool) {
+    if (ui->tool->top.obj) top_fade = ui->tool->top.obj->Get<UI_Fade>();
+    if (ui->tool->bottom.obj) bottom_fade = ui->tool->bottom.obj->Get<UI_Fade>();
+  }
+  if (top_fade) top_fade->Init(0);
+  if (bottom_fade) bottom_fade->Init(0);
+}
+
+void StageController::Gimmic(Object* obj3d, Object* obj2d) {
+  GameManager::Gimmic(obj3d, obj2d);
+  if (!obj3d) return;  // taps on the user interface are not the stage's business
+  if (auto it = taps_.find(obj3d->name()); it != taps_.end()) it->second();
+}
+
+bool StageController::Selected(std::string_view item_name) const {
+  return item && item->item_state.find(item_name) != std::string::npos;
+}
+
+void StageController::TakeItem(Object* thing, const std::string& item_name, int line,
+                               const std::string& event) {
+  if (thing) thing->SetActive(false);
+  ItemGet(item_name, true);
+  UpscreenClose();
+  UpscreenShow(item_name, "item");
+  TextShow(event, line);
+}
+
+Seq StageController::UsualStart(bool music) {
+  if (music) audio().PlayMusic("stage");
+  if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+  if (ui && ui->tool) {
+    if (ui->tool->top.obj) ui->tool->top.obj->SetActive(true);
+    if (ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(true);
+  }
+  if (top_fade) Run(top_fade->FadeIn(1, 0), "top bar in");
+  if (bottom_fade) co_await bottom_fade->FadeIn(1, 0);
+  AdsBanner(true);
+  ScreenActive(true);
+  if (ui && ui->tool && ui->tool->move.obj) ui->tool->move.obj->SetActive(true);
+}
+
+Seq StageController::OpenLock(Object* panel, Object* guarded, const std::string& next_closeup) {
+  EventMode(true);
+  audio().Play("unlock_01");
+  co_await Wait{1.0};
+  if (panel) panel->SetActive(false);
+  if (guarded) {
+    if (auto* t = guarded->Get<TapArea3D>()) t->enabled = true;
+    if (auto* t = guarded->Get<TapArea2D>()) t->enabled = true;
+  }
+  EventMode(false);
+  UpscreenClose();
+  UpscreenShow(next_closeup, "upscreen");
+  TextShow("Common_01", 2);
+}
+
+Seq StageController::JointSequence() {
+  EventMode(true);
+  ChangeWindowMode(1);
+  audio().StopMusic(2.0f);
+  if (ui && ui->mid_fade) co_await ui->mid_fade->FadeIn(2, 0);
+  co_await Wait{1.0};
+  EventMode(false);
+  UpscreenShow("TextUp", "upscreen");
+  TextShow("Joint", 0);
+}
+
+}  // namespace qm

@@ -1,0 +1,60 @@
+// The ordinary stage controller that every stage script subclasses. It adds to GameManager what
+// all stages share: the toolbar bar fades, a tap table from object names to operations (run on
+// every tap after the base, also while the base's tap limiter is set), the item pattern, the
+// lock-opening pattern, the usual start sequence and the "Joint" sequence of the clear chain.
+// It holds no stage's own state.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/game_manager.h"
+
+namespace qm {
+
+class StageController : public GameManager {
+ public:
+  UI_Fade* top_fade = nullptr;     // fade of the toolbar's top bar
+  UI_Fade* bottom_fade = nullptr;  // fade of the toolbar's bottom bar
+
+  // Creation: the base work, then both bar fades taken from the toolbar and set to alpha 0.
+  void Awake() override;
+  // After the base handling, the tap table runs the operation bound to the tapped name.
+  void Gimmic(Object* obj3d, Object* obj2d) override;
+
+ protected:
+  // Binds an operation to a tapped object name (call from the constructor or Awake).
+  void OnTap(std::string name, std::function<void()> op) { taps_[std::move(name)] = std::move(op); }
+
+  // Whether `item_name` is selected (in either the use or the close-up state).
+  bool Selected(std::string_view item_name) const;
+
+  // The item pattern: hide `thing` (if given), take `item_name` selected, close the close-ups,
+  // open the item's own close-up and show `event` from `line`.
+  void TakeItem(Object* thing, const std::string& item_name, int line,
+                const std::string& event = "Item");
+
+  // The usual start after the base start sequence: music "stage" (if `music`), the black cover
+  // out over 2 s, the bars in over 1 s, banner, scene taps on, move buttons shown.
+  Seq UsualStart(bool music = true);
+
+  // The lock-opening pattern: event mode around "unlock_01" and a second's wait, the panel
+  // hidden, the guarded thing's tap area enabled, then close-up `next_closeup` with the text
+  // "Common_01" from line 2.
+  Seq OpenLock(Object* panel, Object* guarded, const std::string& next_closeup);
+
+  // The "Joint" sequence of the clear chain: window mode 1, music out over 2 s, the middle cover
+  // in over 2 s, then "TextUp" with "Joint" from line 0.
+  Seq JointSequence();
+
+  // Starts a sequence owned by the controller, named for dumps.
+  SequenceHandle Start_(Seq seq, std::string label) {
+    return Run(std::move(seq), std::move(label));
+  }
+
+ private:
+  std::map<std::string, std::function<void()>, std::less<>> taps_;
+};
+
+}  // namespace qm

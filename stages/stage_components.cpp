@@ -1,0 +1,12 @@
+#include "stages/stage_components.h"
+
+#include "loader/component_registry.h"
+#include "stages/manager00.h"
+
+namespace qm {
+
+void RegisterStageComponents(ComponentRegistry& r) {
+  RegisterStage00(r);
+}
+
+}  // namespace qm
