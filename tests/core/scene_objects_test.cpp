@@ -96,7 +96,7 @@ struct LogCapture {
 // --- sprite switchers ---
 
 template <class S>
-class SwitcherTest : public ::testing::Test {
+class SceneObjectSwitcher : public ::testing::Test {
  protected:
   static constexpr Space kSpace = std::is_same_v<S, UI_SpriteController> ? Space::UI : Space::World;
   World w;
@@ -112,28 +112,28 @@ class SwitcherTest : public ::testing::Test {
   }
 };
 using SwitcherTypes = ::testing::Types<SpriteController, UI_SpriteController>;
-TYPED_TEST_SUITE(SwitcherTest, SwitcherTypes);
+TYPED_TEST_SUITE(SceneObjectSwitcher, SwitcherTypes);
 
-TYPED_TEST(SwitcherTest, NamesAreRecordedWhenCreatedAndTheTargetIsTheObjectsSprite) {
+TYPED_TEST(SceneObjectSwitcher, NamesAreRecordedWhenCreatedAndTheTargetIsTheObjectsSprite) {
   EXPECT_THAT(this->sw->name, ElementsAre("desk_on", "desk_off", "desk_broken"));
   EXPECT_EQ(this->sw->target_sprite, this->sprite);
   EXPECT_EQ(this->sw->GetNowSpriteNum(), 0);
 }
 
-TYPED_TEST(SwitcherTest, ChangeNumToTheLastSpriteShowsIt) {
+TYPED_TEST(SceneObjectSwitcher, ChangeNumToTheLastSpriteShowsIt) {
   this->sw->ChangeNum(2);
   EXPECT_EQ(this->sprite->sprite_name, "desk_broken");
   EXPECT_EQ(this->sw->GetNowSprite(), "desk_broken");
   EXPECT_EQ(this->sw->GetNowSpriteNum(), 2);
 }
 
-TYPED_TEST(SwitcherTest, ChangeByNameShowsThatSprite) {
+TYPED_TEST(SceneObjectSwitcher, ChangeByNameShowsThatSprite) {
   this->sw->Change("desk_off");
   EXPECT_EQ(this->sprite->sprite_name, "desk_off");
   EXPECT_EQ(this->sw->GetNowSpriteNum(), 1);
 }
 
-TYPED_TEST(SwitcherTest, ChangeToAnUnknownNameLogsAndLeavesTheSprite) {
+TYPED_TEST(SceneObjectSwitcher, ChangeToAnUnknownNameLogsAndLeavesTheSprite) {
   LogCapture log;
   this->sw->ChangeNum(1);
   this->sw->Change("desk_gone");
@@ -141,14 +141,14 @@ TYPED_TEST(SwitcherTest, ChangeToAnUnknownNameLogsAndLeavesTheSprite) {
   EXPECT_THAT(LogLines(), ElementsAre("Error: desk_gone is not."));
 }
 
-TYPED_TEST(SwitcherTest, IndexOutOfTheListChangesNothing) {
+TYPED_TEST(SceneObjectSwitcher, IndexOutOfTheListChangesNothing) {
   for (int bad : {-1, 3}) {
     this->sw->ChangeNum(bad);
     EXPECT_EQ(this->sprite->sprite_name, "desk_on") << bad;
   }
 }
 
-TYPED_TEST(SwitcherTest, ASpriteOutsideTheListHasNoIndex) {
+TYPED_TEST(SceneObjectSwitcher, ASpriteOutsideTheListHasNoIndex) {
   this->sprite->sprite_name = "something_else";
   EXPECT_EQ(this->sw->GetNowSprite(), "something_else");
   EXPECT_EQ(this->sw->GetNowSpriteNum(), -1);
@@ -156,7 +156,7 @@ TYPED_TEST(SwitcherTest, ASpriteOutsideTheListHasNoIndex) {
 
 // --- DragMoveObject ---
 
-class Drag : public ::testing::Test {
+class SceneObjectDrag : public ::testing::Test {
  protected:
   World w;
   Object* parent = nullptr;
@@ -181,7 +181,7 @@ class Drag : public ::testing::Test {
   void DragTo(float wx, float wy) { w.Hold(ScreenOf(wx, wy)); }
 };
 
-TEST_F(Drag, FollowsThePointerKeepingTheGrabOffsetAndTheDepth) {
+TEST_F(SceneObjectDrag, FollowsThePointerKeepingTheGrabOffsetAndTheDepth) {
   Build({0, 0, 5});
   DragTo(0.5f, 0.25f);                  // grabbed off centre
   EXPECT_EQ(drag->screen_point.z, 15);  // 5 in front of the camera at z = -10
@@ -193,7 +193,7 @@ TEST_F(Drag, FollowsThePointerKeepingTheGrabOffsetAndTheDepth) {
   EXPECT_FLOAT_EQ(thing->local_position.z, 5);
 }
 
-TEST_F(Drag, ReleaseClearsTheGrab) {
+TEST_F(SceneObjectDrag, ReleaseClearsTheGrab) {
   Build({0, 0, 5});
   DragTo(0.5f, 0);
   w.Release(ScreenOf(0.5f, 0));
@@ -201,7 +201,7 @@ TEST_F(Drag, ReleaseClearsTheGrab) {
   EXPECT_EQ(drag->offset, (Vec3{}));
 }
 
-TEST_F(Drag, PausedThingStaysPut) {
+TEST_F(SceneObjectDrag, PausedThingStaysPut) {
   Build({0, 0, 5});
   drag->pause_flg = true;
   DragTo(0, 0);
@@ -209,7 +209,7 @@ TEST_F(Drag, PausedThingStaysPut) {
   EXPECT_EQ(thing->local_position, (Vec3{0, 0, 5}));
 }
 
-TEST_F(Drag, PastTheMaxOnXStopsAtTheMaxAndDraggingBackMovesAgain) {
+TEST_F(SceneObjectDrag, PastTheMaxOnXStopsAtTheMaxAndDraggingBackMovesAgain) {
   Build({0, 0, 5});
   Limit({-1, -1, 0}, {2, 1, 10});
   DragTo(0, 0);
@@ -228,7 +228,7 @@ TEST_F(Drag, PastTheMaxOnXStopsAtTheMaxAndDraggingBackMovesAgain) {
   EXPECT_FLOAT_EQ(thing->local_position.z, 5);
 }
 
-TEST_F(Drag, LimitsAreLocalUnderAMovedParent) {
+TEST_F(SceneObjectDrag, LimitsAreLocalUnderAMovedParent) {
   Build({0, 0, 0}, {1, 0, 5});  // the thing is at world x 1
   Limit({-1, -1, 0}, {1, 1, 0});
   DragTo(1, 0);
@@ -239,7 +239,7 @@ TEST_F(Drag, LimitsAreLocalUnderAMovedParent) {
   EXPECT_NEAR(thing->local_position.x, 0.5f, 1e-4);
 }
 
-TEST_F(Drag, AnAxisOutsideItsLimitsDoesNotFollowThatFrameAndIsClamped) {
+TEST_F(SceneObjectDrag, AnAxisOutsideItsLimitsDoesNotFollowThatFrameAndIsClamped) {
   Build({5, 0, 5});  // already past x max when the drag begins
   Limit({-1, -1, 0}, {2, 1, 10});
   thing->Get<TapArea3D>()->size = {20, 20};
@@ -253,7 +253,7 @@ TEST_F(Drag, AnAxisOutsideItsLimitsDoesNotFollowThatFrameAndIsClamped) {
 
 // --- PointerEventTrigger ---
 
-class PointerTrigger : public ::testing::Test {
+class SceneObjectPointerTrigger : public ::testing::Test {
  protected:
   World w;
   PointerEventTrigger* trig = nullptr;
@@ -273,7 +273,7 @@ class PointerTrigger : public ::testing::Test {
   }
 };
 
-TEST_F(PointerTrigger, PressHoldsEveryFrameOverTheObjectUntilReleased) {
+TEST_F(SceneObjectPointerTrigger, PressHoldsEveryFrameOverTheObjectUntilReleased) {
   w.Hold(on);
   EXPECT_TRUE(trig->state_flg);
   w.Hold(on);
@@ -283,7 +283,7 @@ TEST_F(PointerTrigger, PressHoldsEveryFrameOverTheObjectUntilReleased) {
   EXPECT_THAT(record, ElementsAre("press", "hold", "hold", "release"));
 }
 
-TEST_F(PointerTrigger, LeavingEndsThePressOnceAndComingBackDoesNotHoldAgain) {
+TEST_F(SceneObjectPointerTrigger, LeavingEndsThePressOnceAndComingBackDoesNotHoldAgain) {
   w.Hold(on);
   w.Hold(on);
   w.Hold(off);
@@ -296,7 +296,7 @@ TEST_F(PointerTrigger, LeavingEndsThePressOnceAndComingBackDoesNotHoldAgain) {
   EXPECT_THAT(record, ElementsAre("press", "hold", "exit", "release"));
 }
 
-TEST_F(PointerTrigger, APressThatBeganElsewhereDoesNothing) {
+TEST_F(SceneObjectPointerTrigger, APressThatBeganElsewhereDoesNothing) {
   w.Hold(off);
   w.Hold(on);
   w.Release(on);
@@ -306,7 +306,7 @@ TEST_F(PointerTrigger, APressThatBeganElsewhereDoesNothing) {
 
 // --- ContactEventTrigger ---
 
-class ContactTrigger : public ::testing::Test {
+class SceneObjectContactTrigger : public ::testing::Test {
  protected:
   World w;
   ContactEventTrigger* trig = nullptr;
@@ -335,7 +335,7 @@ class ContactTrigger : public ::testing::Test {
   }
 };
 
-TEST_F(ContactTrigger, ATargetNamedTwiceRunsEachEventTwice) {
+TEST_F(SceneObjectContactTrigger, ATargetNamedTwiceRunsEachEventTwice) {
   Object& ball = Mover("Ball", false);
   Volume(false, {&ball, nullptr, &ball});
   w.Frames(1);
@@ -355,7 +355,7 @@ TEST_F(ContactTrigger, ATargetNamedTwiceRunsEachEventTwice) {
   EXPECT_EQ(trig->object_name, "");
 }
 
-TEST_F(ContactTrigger, NamesCountNotTheObjectsThemselves) {
+TEST_F(SceneObjectContactTrigger, NamesCountNotTheObjectsThemselves) {
   Object& listed = Mover("Ball", false);  // never moves
   Object& other = Mover("Ball", false);   // a different object of the same name
   Object& rock = Mover("Rock", false);
@@ -383,9 +383,10 @@ void PrintTo(const StayCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class ContactStay : public ContactTrigger, public ::testing::WithParamInterface<StayCase> {};
+class SceneObjectContactStay : public SceneObjectContactTrigger,
+                               public ::testing::WithParamInterface<StayCase> {};
 
-TEST_P(ContactStay, StayAfterAnotherContactEnded) {
+TEST_P(SceneObjectContactStay, StayAfterAnotherContactEnded) {
   const StayCase& c = GetParam();
   Object& ball = Mover("Ball", c.solid);
   Object& rock = Mover("Rock", c.solid);
@@ -402,7 +403,7 @@ TEST_P(ContactStay, StayAfterAnotherContactEnded) {
   EXPECT_EQ(trig->object_name, c.name_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ContactStay,
+INSTANTIATE_TEST_SUITE_P(SceneObjects, SceneObjectContactStay,
                          ::testing::Values(StayCase{"Trigger", false, {}, ""},
                                            StayCase{"Solid", true, {"stay", "stay"}, "Ball"}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -420,9 +421,9 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class CameraSize : public ::testing::TestWithParam<SizeCase> {};
+class SceneObjectCameraSize : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(CameraSize, FitsTheScreenShape) {
+TEST_P(SceneObjectCameraSize, FitsTheScreenShape) {
   const SizeCase& c = GetParam();
   World w;
   w.host.MutableFacts().screen_size = {c.width, c.height};
@@ -433,7 +434,7 @@ TEST_P(CameraSize, FitsTheScreenShape) {
 
 using BT = CameraSizeUpdater::BaseType;
 INSTANTIATE_TEST_SUITE_P(
-    Screens, CameraSize,
+    SceneObjects, SceneObjectCameraSize,
     ::testing::Values(SizeCase{"Both_Base", 1280, 1920, BT::Both, 9.6f},
                       SizeCase{"Both_Wider", 1440, 1920, BT::Both, 9.6f},
                       SizeCase{"Both_Taller", 1080, 2400, BT::Both, 9.6f * (2400.f / 1080) / 1.5f},
@@ -443,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"Height_Taller", 1080, 2400, BT::Height, 9.6f}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(CameraSizeUpdaterTest, TallerScreenIsAbout14_22) {
+TEST(SceneObjectCameraSizeUpdater, TallerScreenIsAbout14_22) {
   World w;
   w.host.MutableFacts().screen_size = {1080, 2400};
   auto& up = w.Make("Camera").Add<CameraSizeUpdater>();
@@ -452,14 +453,14 @@ TEST(CameraSizeUpdaterTest, TallerScreenIsAbout14_22) {
   EXPECT_FLOAT_EQ(up._currentAspect, 2400.f / 1080);
 }
 
-TEST(CameraSizeUpdaterTest, WithoutAHostTheReferenceScreenCounts) {
+TEST(SceneObjectCameraSizeUpdater, WithoutAHostTheReferenceScreenCounts) {
   World w(/*with_host=*/false);
   w.Make("Camera").Add<CameraSizeUpdater>();
   Scene& s = w.Start();
   EXPECT_NEAR(s.main_camera.ortho_size, 9.6f * (1920.f / 1080) / 1.5f, 1e-4);
 }
 
-TEST(CameraSizeUpdaterTest, TheSameShapeIsNotFittedAgainUntilTheSettingsAreEdited) {
+TEST(SceneObjectCameraSizeUpdater, TheSameShapeIsNotFittedAgainUntilTheSettingsAreEdited) {
   World w;
   w.host.MutableFacts().screen_size = {1080, 2400};
   auto& up = w.Make("Camera").Add<CameraSizeUpdater>();
@@ -472,7 +473,7 @@ TEST(CameraSizeUpdaterTest, TheSameShapeIsNotFittedAgainUntilTheSettingsAreEdite
   EXPECT_FLOAT_EQ(s.main_camera.ortho_size, 9.6f);
 }
 
-TEST(CameraSizeUpdaterTest, ApproximatelyTheSameShapeCountsAsTheSame) {
+TEST(SceneObjectCameraSizeUpdater, ApproximatelyTheSameShapeCountsAsTheSame) {
   World w;
   w.host.MutableFacts().screen_size = {1080, 1920};
   w.Make("Camera").Add<CameraSizeUpdater>()._isAlwaysUpdate = true;
@@ -486,7 +487,7 @@ TEST(CameraSizeUpdaterTest, ApproximatelyTheSameShapeCountsAsTheSame) {
   EXPECT_NEAR(s.main_camera.ortho_size, 9.6f * (1920.01f / 1080) / 1.5f, 1e-4);
 }
 
-TEST(CameraSizeUpdaterTest, RefitsEveryFrameOnlyWhenAskedTo) {
+TEST(SceneObjectCameraSizeUpdater, RefitsEveryFrameOnlyWhenAskedTo) {
   for (bool always : {false, true}) {
     World w;
     w.host.MutableFacts().screen_size = {1440, 1920};
@@ -499,7 +500,7 @@ TEST(CameraSizeUpdaterTest, RefitsEveryFrameOnlyWhenAskedTo) {
   }
 }
 
-TEST(CameraSizeUpdaterTest, AScreenWithoutAreaLeavesTheCamera) {
+TEST(SceneObjectCameraSizeUpdater, AScreenWithoutAreaLeavesTheCamera) {
   World w;
   w.host.MutableFacts().screen_size = {0, 1920};
   auto& up = w.Make("Camera").Add<CameraSizeUpdater>();
@@ -511,7 +512,7 @@ TEST(CameraSizeUpdaterTest, AScreenWithoutAreaLeavesTheCamera) {
   EXPECT_NEAR(s.main_camera.ortho_size, 14.2222f, 1e-3);
 }
 
-TEST(CameraSizeUpdaterTest, AGivenCameraIsTheOneFitted) {
+TEST(SceneObjectCameraSizeUpdater, AGivenCameraIsTheOneFitted) {
   World w;
   w.host.MutableFacts().screen_size = {1080, 2400};
   Camera other;
@@ -524,7 +525,7 @@ TEST(CameraSizeUpdaterTest, AGivenCameraIsTheOneFitted) {
 
 // --- StageManager ---
 
-TEST(StageManagerTest, TheFirstInstanceSurvivesSceneChangesAndASecondOneGoes) {
+TEST(SceneObjectStageManager, TheFirstInstanceSurvivesSceneChangesAndASecondOneGoes) {
   World w;
   auto& first = w.Make("StageManager").Add<StageManager>();
   first.stageno = 3;
@@ -544,7 +545,7 @@ TEST(StageManagerTest, TheFirstInstanceSurvivesSceneChangesAndASecondOneGoes) {
 
 // --- registration ---
 
-class Registered : public ::testing::Test {
+class SceneObjectRegistration : public ::testing::Test {
  protected:
   std::filesystem::path dir;
   ComponentRegistry registry;
@@ -580,7 +581,7 @@ class Registered : public ::testing::Test {
   }
 };
 
-TEST_F(Registered, SceneFilesSetTheFieldsAndEventLists) {
+TEST_F(SceneObjectRegistration, SceneFilesSetTheFieldsAndEventLists) {
   host.MutableFacts().screen_size = {1080, 2400};
   const std::string problems = Build(
       "  - name: Slider\n"
@@ -624,7 +625,7 @@ TEST_F(Registered, SceneFilesSetTheFieldsAndEventLists) {
   EXPECT_FALSE(s.Find("Lamp")->active_self());
 }
 
-TEST_F(Registered, AnUnknownBaseTypeIsAProblem) {
+TEST_F(SceneObjectRegistration, AnUnknownBaseTypeIsAProblem) {
   const std::string problems = Build(
       "  - name: Camera\n    components: [{type: CameraSizeUpdater, fields: "
       "{_baseType: Sideways}}]\n");
