@@ -1,0 +1,243 @@
+#include "core/game_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "persistence/save_keys.h"
+#include "tests/core/panel_fixture.h"
+
+namespace qm {
+namespace {
+
+using test::PanelScene;
+
+TEST(GameManagerStageNumber, ComesFromTheSceneName) {
+  struct Case {
+    const char* scene;
+    int stage;
+  };
+  for (Case c : {Case{"Stage05", 5}, Case{"Stage00", 0}, Case{"Stage08", 8}, Case{"Title", -1},
+                 Case{"Select", -1}, Case{"Stage", -1}, Case{"StageXY", -1}}) {
+    EXPECT_EQ(GameManager::StageNumberOf(c.scene), c.stage) << c.scene;
+    PanelScene s;
+    s.Build(c.scene);
+    EXPECT_EQ(s.gm->stage_num, c.stage) << c.scene;
+  }
+}
+
+TEST(GameManagerCreation, StartsBehindAnOpaqueCover) {
+  PanelScene s;
+  s.Build("Stage01");
+  s.Frames(1);  // the cover's instant tween lands on the first frame
+  EXPECT_TRUE(s.top_fade->owner().active_self());
+  EXPECT_FLOAT_EQ(s.top_fade->owner().Get<Sprite>()->color.a, 1.f);
+  EXPECT_EQ(GameManager::Current(), s.gm);
+}
+
+// Where each scene key leads: the scene loaded and whether an interstitial was asked for.
+TEST(GameManagerSceneMove, KeysLeadToTheirScenes) {
+  struct Case {
+    const char* scene;
+    const char* key;
+    std::vector<std::string> loads;
+    bool interstitial_asked;
+  };
+  const std::vector<Case> cases = {
+      {"Stage07", "Next", {"Stage08"}, true},     {"Stage08", "Next", {"Result"}, false},
+      {"Stage03", "Retry", {"Stage03"}, false},   {"Stage09", "Next", {"Stage10"}, true},
+      {"Title", "Start", {"Opening"}, false},     {"Stage02", "Title", {"Title"}, false},
+      {"Stage02", "Select", {"Select"}, false},   {"Stage02", "Omake", {"Mini"}, false},
+      {"Stage02", "Stage05", {"Stage05"}, false}, {"Stage02", "Nowhere", {}, false},
+  };
+  for (const Case& c : cases) {
+    PanelScene s;
+    s.Build(c.scene);
+    s.ads.interstitial_ready = true;
+    s.gm->Run(s.gm->SceneMove(c.key, Seq()));
+    s.Frames(1);
+    EXPECT_EQ(s.loads, c.loads) << c.scene << " " << c.key;
+    const bool asked = std::count(s.ads.calls.begin(), s.ads.calls.end(), "ShowInterstitial") > 0;
+    EXPECT_EQ(asked, c.interstitial_asked) << c.scene << " " << c.key;
+    // Whatever happens, nothing else can be pressed any more.
+    EXPECT_TRUE(s.btn->system_limiter && s.btn->top_limiter && s.btn->bottom_limiter);
+  }
+}
+
+TEST(GameManagerSceneMove, RunsTheFadeBeforeLeaving) {
+  PanelScene s;
+  s.Build("Stage02");
+  s.gm->Run(s.gm->SceneMove("Retry", s.top_fade->FadeIn(1, 0)));
+  s.Seconds(0.5);
+  EXPECT_TRUE(s.loads.empty());
+  s.Seconds(0.6);
+  EXPECT_EQ(s.loads, (std::vector<std::string>{"Stage02"}));
+}
+
+TEST(GameManagerNextRetry, ModesAndTheFallback) {
+  PanelScene s;
+  s.Build("Stage03");
+  s.gm->Next_Retry("next");
+  s.gm->Next_Retry("retry");
+  s.gm->Next_Retry("other");
+  s.Frames(1);
+  EXPECT_EQ(s.loads, (std::vector<std::string>{"Stage04", "Stage03", "Stage00"}));
+}
+
+// The passage of location 2 shows the signal close-up before stage 4 and opens from stage 4 on;
+// the remark about the map is only made in the stages where the map is no puzzle yet.
+TEST(GameManagerCommonGimmic, PassagesAndRemarksDependOnTheStage) {
+  struct Case {
+    const char* scene;
+    const char* tapped;
+    std::string closeup;  // close-up on top afterwards
+    bool moves;           // a faded move started (its "btn_move")
+  };
+  const std::vector<Case> cases = {
+      {"Stage03", "Sc02_Move", "Sc02_Signal", false},
+      {"Stage04", "Sc02_Move", "", true},
+      {"Stage00", "Sc02_Move", "Sc02_Signal", false},
+      {"Stage04", "Sc04_Move", "TextUp", false},
+      {"Stage05", "Sc04_Move", "", true},
+      {"Stage05", "Sc05_Move", "TextUp", false},
+      {"Stage06", "Sc05_Move", "", true},
+      {"Stage01", "Sc01_Move", "", true},
+      {"Stage01", "Unknown_Name", "", false},
+  };
+  for (const Case& c : cases) {
+    PanelScene s;
+    s.Build(c.scene);
+    s.gm->CommonGimmic(c.tapped);
+    s.Frames(2);
+    EXPECT_EQ(s.up->now_up, c.closeup) << c.scene << " " << c.tapped;
+    const auto played = s.Played();
+    const bool moved = std::count(played.begin(), played.end(), "btn_move") > 0;
+    EXPECT_EQ(moved, c.moves) << c.scene << " " << c.tapped;
+  }
+}
+
+class GameManagerToggles : public ::testing::Test {
+ protected:
+  PanelScene s;
+  Object* open = nullptr;
+  Object* closed = nullptr;
+  void SetUp() override {
+    s.Build("Stage02");
+    Object& up = s.up->owner();
+    open = &up.CreateChild("Sc00_Drawer_Open");
+    closed = &up.CreateChild("Sc00_Drawer_Close");
+    open->SetActive(false);
+    s.up->sc00_drawer = {open, closed};
+  }
+};
+
+TEST_F(GameManagerToggles, TappingTheClosedDrawerOpensItAndTheOpenOneClosesIt) {
+  s.gm->TextShow("Common_02", 0);
+  s.gm->CommonGimmic("Sc00_Drawer_Close");
+  EXPECT_TRUE(open->active_self());
+  EXPECT_FALSE(closed->active_self());
+  EXPECT_FALSE(s.tool->bottom.text_frame->active_self()) << "the message is closed";
+  EXPECT_EQ(s.Played(), (std::vector<std::string>{"drawer_01"}));
+  s.gm->CommonGimmic("Sc00_Drawer_Open");
+  EXPECT_FALSE(open->active_self());
+  EXPECT_TRUE(closed->active_self());
+  EXPECT_EQ(s.Played(), (std::vector<std::string>{"drawer_01"}));
+}
+
+TEST_F(GameManagerToggles, TwoTapsWithinTheLimiterRunTheBaseOnce) {
+  Object& town_thing = s.engine.active_scene()->Create("Sc00_Drawer_Close");
+  s.gm->Gimmic(&town_thing, nullptr);
+  s.gm->Gimmic(&town_thing, nullptr);
+  EXPECT_EQ(s.Played(), (std::vector<std::string>{"drawer_01"}));
+  s.Seconds(0.06);
+  s.gm->Gimmic(&town_thing, nullptr);
+  EXPECT_EQ(s.Played(), (std::vector<std::string>{"drawer_01"}));
+}
+
+TEST_F(GameManagerToggles, TheBackButtonClosesOpenContainersSilently) {
+  s.gm->Sc00_Drawer_Open(true, false);
+  s.gm->BackBtnAction();
+  EXPECT_FALSE(open->active_self());
+  EXPECT_TRUE(s.Played().empty());
+}
+
+TEST(GameManagerTapRouting, ABlockerOverATownObjectTakesTheTap) {
+  PanelScene s;
+  s.Build("Stage02");
+  Object& town = s.engine.active_scene()->Create("Sc00_Drawer_Close");
+  town.Add<TapArea3D>().size = {20, 20};
+  Object& open = s.up->owner().CreateChild("open");
+  open.SetActive(false);
+  s.up->sc00_drawer = {&open, &town};
+  auto tap = [&] {
+    s.engine.SetPointer(true, {540, 960});
+    s.Frames(1);
+    s.engine.SetPointer(false, {540, 960});
+    s.Frames(1);
+  };
+  s.top_fade->owner().SetActive(false);  // the opening cover has faded out
+  s.gm->ScreenActive(false);             // both blockers shown
+  tap();
+  EXPECT_TRUE(s.Played().empty());
+  s.gm->ScreenActive(true);
+  tap();
+  EXPECT_EQ(s.Played(), (std::vector<std::string>{"drawer_01"}));
+}
+
+TEST(GameManagerEventMode, HidesTheBarsAndTheBannerAndBlocksTaps) {
+  PanelScene s;
+  s.Build("Stage02");
+  s.gm->EventMode(true);
+  EXPECT_FALSE(s.tool->top.obj->active_self());
+  EXPECT_FALSE(s.tool->bottom.obj->active_self());
+  EXPECT_FALSE(s.ads.BannerShown());
+  EXPECT_TRUE(s.screen->blocker->active_self());
+  EXPECT_TRUE(s.up->blocker->active_self());
+  s.gm->EventMode(false);
+  EXPECT_TRUE(s.tool->top.obj->active_self());
+  EXPECT_TRUE(s.ads.BannerShown());
+  EXPECT_FALSE(s.screen->blocker->active_self());
+}
+
+TEST(GameManagerBanner, AdsBannerShowsTheBannerWhateverItIsTold) {
+  PanelScene s;
+  s.Build("Stage02");
+  s.gm->AdsBanner(false);
+  EXPECT_TRUE(s.ads.BannerShown());
+}
+
+TEST(GameManagerClear, SavesTheClearAndShowsTheClearButton) {
+  PanelScene s;
+  s.Build("Stage03");
+  s.gm->ads_limiter = true;
+  SequenceHandle h = s.gm->Run(s.gm->StageClear());
+  EXPECT_EQ(s.prefs.GetString(keys::ClearStage(3).name), "Clear");
+  EXPECT_EQ(s.prefs.GetInt(keys::kLastStage.name), 3);
+  EXPECT_FALSE(s.gm->ads_limiter);
+  EXPECT_FALSE(s.ads.BannerShown());
+  EXPECT_TRUE(s.clear->obj->active_self());
+  s.Seconds(1.2);
+  EXPECT_FALSE(h.Running());
+  EXPECT_TRUE(s.clear->btn_clear->Get<TapArea2D>()->enabled);
+}
+
+// With "clear_mode" unset the clear button fades out over 1.4 to 2 s before the joint panel.
+TEST(GameManagerClear, TheJointPanelFollowsTheClearButtonsFade) {
+  for (int clear_mode : {0, 1}) {
+    PanelScene s;
+    s.Build("Stage03");
+    if (clear_mode) s.prefs.SetInt(keys::kClearMode.name, clear_mode);
+    s.btn->system_limiter = true;
+    s.gm->Run(s.gm->ShowJoint());
+    if (clear_mode == 0) {
+      s.Seconds(1.3);
+      EXPECT_FALSE(s.joint->obj->active_self());
+      s.Seconds(0.8);
+    }
+    s.Frames(1);
+    EXPECT_TRUE(s.joint->obj->active_self()) << clear_mode;
+    EXPECT_FALSE(s.btn->system_limiter);
+    EXPECT_TRUE(s.ads.BannerShown());
+  }
+}
+
+}  // namespace
+}  // namespace qm
