@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "app/registrations.h"
+#include "app/stage_probe.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
+#include "core/game_manager.h"
 #include "engine/debug.h"
 #include "persistence/crypt.h"
 #include "persistence/data_file.h"
@@ -141,6 +143,15 @@ int App::RunScript() {
   }
   if (!Init() || !StartScene()) return 1;
   ScriptRunner runner(*engine_, out_);
+  // Stage-controller scenes answer through the running controller; others through their own probe.
+  StageProbe stage_probe;
+  runner.SetProbeFinder([&stage_probe](Engine& e) -> ScriptProbe* {
+    if (GameManager* gm = GameManager::Current()) {
+      stage_probe.Attach(gm);
+      return &stage_probe;
+    }
+    return FindScriptProbe(e);
+  });
   const ScriptResult r = runner.Run(script);
   if (r.exit_code != 0) err_ << r.failure << "\n";
   return r.exit_code;

@@ -1,0 +1,79 @@
+#include "app/stage_probe.h"
+
+#include "core/game_manager.h"
+#include "core/item_manager.h"
+#include "core/screen_manager.h"
+#include "core/ui_fade.h"
+#include "core/ui_manager.h"
+#include "core/ui_text.h"
+#include "core/ui_toolbar.h"
+#include "core/upscreen_manager.h"
+#include "engine/graphics.h"
+#include "engine/tween.h"
+
+namespace qm {
+
+namespace {
+bool Fading(const UI_Fade* f) {
+  return f && f->tween && f->tween->playing();
+}
+}  // namespace
+
+int StageProbe::Location() const {
+  return gm_ && gm_->screen ? gm_->screen->now_screen : -1;
+}
+
+std::string StageProbe::Closeup() const {
+  return gm_ && gm_->up_screen ? gm_->up_screen->now_up : std::string();
+}
+
+std::vector<std::string> StageProbe::Items() const {
+  std::vector<std::string> out;
+  if (!gm_ || !gm_->item) return out;
+  for (const auto& s : gm_->item->box_state)
+    if (s != "none") out.push_back(s);
+  return out;
+}
+
+std::string StageProbe::SelectedItem() const {
+  if (!gm_ || !gm_->item) return {};
+  std::string s = gm_->item->item_state;
+  for (std::string_view suffix : {"_use", "_up"}) {
+    if (s.size() > suffix.size() && s.ends_with(suffix))
+      return s.substr(0, s.size() - suffix.size());
+  }
+  return s;
+}
+
+std::string StageProbe::MessageText() const {
+  if (!gm_ || !gm_->ui || !gm_->ui->text || !gm_->ui->text->text_labels) return {};
+  // The label keeps its last text when the window closes; only a shown window is read.
+  if (gm_->ui->tool && gm_->ui->tool->bottom.text_frame &&
+      !gm_->ui->tool->bottom.text_frame->ActiveInHierarchy())
+    return {};
+  return gm_->ui->text->text_labels->PlainText();
+}
+
+std::string StageProbe::Busy() const {
+  if (!gm_) return {};
+  if (gm_->event_mode()) return "event mode";
+  if (gm_->ui) {
+    if (gm_->ui->text && !gm_->ui->text->text_completed) return "text typing";
+    if (Fading(gm_->ui->top_fade) || Fading(gm_->ui->mid_fade)) return "cover fade";
+  }
+  return {};
+}
+
+std::string StageProbe::MoveTo(int n) {
+  if (!gm_) return "no stage controller";
+  gm_->LocationMove(std::to_string(n));
+  return {};
+}
+
+std::vector<Object*> StageProbe::KeysFor(std::string_view panel, const std::optional<std::string>&,
+                                         std::string* error) {
+  *error = "this scene has no lock panel named \"" + std::string(panel) + "\"";
+  return {};
+}
+
+}  // namespace qm
