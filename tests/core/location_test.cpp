@@ -1,10 +1,15 @@
 // Locations, the town map, the move buttons and the close-up stack.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/location_components.h"
 #include "core/town_map.h"
+#include "loader/content_library.h"
 #include "tests/core/town_fixture.h"
 
 namespace qm {
@@ -380,6 +385,119 @@ TEST(LocationGimmic, TappingAThingNamedAfterACloseUpOpensIt) {
   f.gm->Gimmic(&thing, nullptr);
   EXPECT_EQ(f.up->now_up, "Sc04_Box");
   EXPECT_EQ(f.UpsInView(), Strings{"Sc04_Box"});
+}
+
+// --- scene files ---
+
+struct SceneFile {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qm_location_" + std::to_string(::getpid()));
+  ComponentRegistry registry;
+  HeadlessAudio audio;
+  MemoryPrefs prefs;
+  Engine engine{Platform{.audio = &audio, .prefs = &prefs}};
+  Problems problems;
+
+  SceneFile() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::create_directories(dir / "text" / "en");
+    std::ofstream(dir / "text" / "en" / "places.yaml") << R"(strings:
+  place.square: Town square
+  item.money: A few coins.
+)";
+    RegisterEngineComponents(registry);
+    RegisterLocationComponents(registry);
+  }
+  ~SceneFile() { std::filesystem::remove_all(dir); }
+
+  std::unique_ptr<Scene> Build(const std::string& objects) {
+    std::ofstream(dir / "scenes" / "S.yaml") << "scene: S\nobjects:\n" + objects;
+    ContentLibrary lib(registry, dir, "en");
+    lib.Load(problems);
+    return lib.Build(engine, "S", problems);
+  }
+  std::string Report() const {
+    std::string r;
+    for (const auto& p : problems) r += p.ToString() + "\n";
+    return r;
+  }
+};
+
+TEST(LocationComponents, BuildFromASceneFile) {
+  SceneFile f;
+  auto scene = f.Build(R"(  - name: Screen
+    components:
+      - type: ScreenManager
+        fields:
+          settings:
+            - {obj: Loc0, name: "@place.square"}
+            - {obj: Loc1, name: Bakery}
+          blocker: LocBlocker
+          sc02_signal: [Loc0, Loc1]
+    children:
+      - {name: Loc0}
+      - {name: Loc1, position: [20, 0]}
+  - {name: LocBlocker, space: ui}
+  - name: Upscreen
+    position: [0, 40]
+    components:
+      - type: UpscreenManager
+        fields:
+          blocker: Upscreen/Blocker
+          sc06_pole_move: [[0, 4.35], [0, 0], [0, -2]]
+          sc00_drawer: [Drawer_Open, Drawer_Close]
+    children:
+      - {name: Blocker, space: ui}
+      - {name: Sc00_Drawer}
+      - name: Common
+        children: [{name: TextUp}, {name: Drawer_Open}, {name: Drawer_Close}]
+  - name: Items
+    space: ui
+    components:
+      - type: ItemManager
+        fields:
+          item_box: [Box0]
+          item_setting:
+            data:
+              - {sprite_name: item_money_01, text: "@item.money"}
+    children:
+      - name: Box0
+        tap2d: {}
+        children: [{name: UseItem, sprite: {name: none}}, {name: ItemSelect}, {name: SelectBlock}]
+)");
+  ASSERT_TRUE(scene) << f.Report();
+  auto* screen = scene->Find("Screen")->Get<ScreenManager>();
+  auto* up = scene->Find("Upscreen")->Get<UpscreenManager>();
+  auto* item = scene->Find("Items")->Get<ItemManager>();
+  ASSERT_TRUE(screen && up && item);
+  ASSERT_EQ(screen->settings.size(), 2u);
+  EXPECT_EQ(screen->settings[0].name, "Town square");
+  EXPECT_EQ(screen->settings[1].obj, scene->Find("Loc1"));
+  EXPECT_EQ(screen->blocker, scene->Find("LocBlocker"));
+  EXPECT_EQ(screen->sc02_signal.size(), 2u);
+  EXPECT_EQ(up->sc06_pole_move.size(), 3u);
+  EXPECT_EQ(up->sc00_drawer[1], scene->Find("Drawer_Close"));
+  ASSERT_EQ(item->item_setting.data.size(), 1u);
+  EXPECT_EQ(item->item_setting.data[0].text, "A few coins.");
+
+  up->InitUpscreen();
+  Strings names;
+  for (const Object* o : up->objects) names.push_back(o->name());
+  EXPECT_EQ(names, (Strings{"Sc00_Drawer", "TextUp", "Drawer_Open", "Drawer_Close"}));
+  item->InitItem();
+  item->ItemEnable("item_money_01", true);
+  EXPECT_EQ(item->ItemText(item->box_state[0]), "A few coins.");
+}
+
+TEST(LocationComponents, TwoCloseUpsOfOneNameAreReported) {
+  SceneFile f;
+  auto scene = f.Build(R"(  - name: Upscreen
+    components: [{type: UpscreenManager}]
+    children: [{name: Sc04_Box}, {name: Sc02_Signal}, {name: Sc04_Box}]
+)");
+  EXPECT_FALSE(scene);
+  EXPECT_NE(f.Report().find("Sc04_Box"), std::string::npos) << f.Report();
 }
 
 }  // namespace
