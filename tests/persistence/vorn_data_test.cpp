@@ -168,7 +168,10 @@ TEST_F(VornDataTest, TheShippedAssetLoadsWithoutProblems) {
 
 class VornDataFileTest : public VornDataTest {
  protected:
-  fs::path dir = fs::temp_directory_path() / "qm_vorn_data_test";
+  // One folder per test: ctest runs the tests of this fixture side by side.
+  fs::path dir = fs::temp_directory_path() /
+                 ("qm_vorn_data_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path file = dir / "Data" / "VornDataAsset.yaml";
   void SetUp() override { fs::remove_all(dir); }
   void TearDown() override {
