@@ -125,8 +125,8 @@ TEST_F(BtnTest, TitleButtonLeavesAfterTheOneSecondFade) {
 // What each handler does while a scene change runs: only the sounds before its guard.
 struct PressDuringSceneMove {
   const char* name;
-  void (BtnManager::*press)();
-  std::vector<std::string> sounds;
+  void (*press)(BtnManager&);
+  const char* sound;  // the one pre-guard sound, "" for none
 };
 
 TEST_F(BtnTest, DuringSceneMoveButtonsDoNothingBeyondTheirPreGuardSounds) {
@@ -135,33 +135,35 @@ TEST_F(BtnTest, DuringSceneMoveButtonsDoNothingBeyondTheirPreGuardSounds) {
   s.Frames(2);       // past every 0.01 s timer
   s.Played();
   const PressDuringSceneMove cases[] = {
-      {"BtnMoveLeft", &BtnManager::BtnMoveLeft, {}},
-      {"BtnMoveRight", &BtnManager::BtnMoveRight, {}},
-      {"BtnMoveCenter", &BtnManager::BtnMoveCenter, {}},
-      {"BtnTap", &BtnManager::BtnTap, {}},
-      {"BtnBack", &BtnManager::BtnBack, {}},
-      {"BtnClose", &BtnManager::BtnClose, {}},
-      {"BtnMenuShow", &BtnManager::BtnMenuShow, {}},
-      {"BtnMenuClose", &BtnManager::BtnMenuClose, {"btn_cancel"}},
-      {"BtnHintMenuShow", &BtnManager::BtnHintMenuShow, {}},
-      {"BtnHintMenuClose", &BtnManager::BtnHintMenuClose, {"btn_cancel"}},
-      {"BtnHint", &BtnManager::BtnHint, {"btn_tap"}},
-      {"BtnHint2", &BtnManager::BtnHint2, {"btn_tap"}},
-      {"BtnAnswer", &BtnManager::BtnAnswer, {"btn_tap"}},
-      {"BtnHintYes", &BtnManager::BtnHintYes, {}},
-      {"BtnHintNo", &BtnManager::BtnHintNo, {}},
-      {"BtnClear", &BtnManager::BtnClear, {"btn_clear"}},
-      {"BtnTitle", &BtnManager::BtnTitle, {"btn_title"}},
-      {"BtnStart", &BtnManager::BtnStart, {"btn_start"}},
-      {"BtnStageSelect", &BtnManager::BtnStageSelect, {"btn_start"}},
-      {"BtnSelect", &BtnManager::BtnSelect, {"btn_title"}},
-      {"BtnNext", &BtnManager::BtnNext, {"btn_tap"}},
-      {"BtnRetry", &BtnManager::BtnRetry, {"btn_tap"}},
-      {"BtnOmake", &BtnManager::BtnOmake, {"btn_start"}},
+      {"BtnMoveLeft", [](BtnManager& b) { b.BtnMoveLeft(); }, ""},
+      {"BtnMoveRight", [](BtnManager& b) { b.BtnMoveRight(); }, ""},
+      {"BtnMoveCenter", [](BtnManager& b) { b.BtnMoveCenter(); }, ""},
+      {"BtnTap", [](BtnManager& b) { b.BtnTap(); }, ""},
+      {"BtnBack", [](BtnManager& b) { b.BtnBack(); }, ""},
+      {"BtnClose", [](BtnManager& b) { b.BtnClose(); }, ""},
+      {"BtnMenuShow", [](BtnManager& b) { b.BtnMenuShow(); }, ""},
+      {"BtnMenuClose", [](BtnManager& b) { b.BtnMenuClose(); }, "btn_cancel"},
+      {"BtnHintMenuShow", [](BtnManager& b) { b.BtnHintMenuShow(); }, ""},
+      {"BtnHintMenuClose", [](BtnManager& b) { b.BtnHintMenuClose(); }, "btn_cancel"},
+      {"BtnHint", [](BtnManager& b) { b.BtnHint(); }, "btn_tap"},
+      {"BtnHint2", [](BtnManager& b) { b.BtnHint2(); }, "btn_tap"},
+      {"BtnAnswer", [](BtnManager& b) { b.BtnAnswer(); }, "btn_tap"},
+      {"BtnHintYes", [](BtnManager& b) { b.BtnHintYes(); }, ""},
+      {"BtnHintNo", [](BtnManager& b) { b.BtnHintNo(); }, ""},
+      {"BtnClear", [](BtnManager& b) { b.BtnClear(); }, "btn_clear"},
+      {"BtnTitle", [](BtnManager& b) { b.BtnTitle(); }, "btn_title"},
+      {"BtnStart", [](BtnManager& b) { b.BtnStart(); }, "btn_start"},
+      {"BtnStageSelect", [](BtnManager& b) { b.BtnStageSelect(); }, "btn_start"},
+      {"BtnSelect", [](BtnManager& b) { b.BtnSelect(); }, "btn_title"},
+      {"BtnNext", [](BtnManager& b) { b.BtnNext(); }, "btn_tap"},
+      {"BtnRetry", [](BtnManager& b) { b.BtnRetry(); }, "btn_tap"},
+      {"BtnOmake", [](BtnManager& b) { b.BtnOmake(); }, "btn_start"},
   };
   for (const auto& c : cases) {
-    (s.btn->*c.press)();
-    EXPECT_EQ(s.Played(), c.sounds) << c.name;
+    c.press(*s.btn);
+    const std::vector<std::string> want =
+        *c.sound ? std::vector<std::string>{c.sound} : std::vector<std::string>{};
+    EXPECT_EQ(s.Played(), want) << c.name;
     s.Frames(1);
   }
   s.btn->BtnItemSelect(std::string_view("ItemBox02"));
