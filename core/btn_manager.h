@@ -32,7 +32,9 @@ class BtnManager : public Component {
   std::string_view TypeName() const override { return kTypeName; }
   std::string Describe() const override;
 
-  // Limiter sequences: set the limiter, wait, clear it. Started on this object by the handlers.
+  // Limiter sequences: set the limiter, wait, clear it; started on this object by the handlers.
+  // A timer releases only a lock it took: not one already set (a stage's freeze) nor one that a
+  // later AllBtnLimiter re-took (a scene change).
   Seq TopButtonLimiter(double wait_time);
   Seq BottomButtonLimiter(double wait_time);
   Seq SystemButtonLimiter(double wait_time);
