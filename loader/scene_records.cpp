@@ -76,7 +76,7 @@ void ParseList(const Value& list, std::vector<ObjectRecord>& out, const Ctx& c) 
   out.reserve(list.items.size());
   for (const Value& item : list.items) {
     if (item.IsMap() && item.Get("include")) {
-      CheckKeys(item, {"include"}, c, "an include entry");
+      CheckKeys(item, {"include", "add"}, c, "an include entry");
       const Value* inc = item.Get("include");
       if (!inc->IsScalar() || inc->text.empty()) {
         c.Report(inc->line, "'include' must name a file relative to the content folder");
@@ -86,6 +86,19 @@ void ParseList(const Value& list, std::vector<ObjectRecord>& out, const Ctx& c) 
       r.file = c.file;
       r.line = inc->line;
       r.include = inc->text;
+      if (const Value* add = item.Get("add")) {
+        if (!add->IsMap()) {
+          c.Report(add->line, "'add' must map object names of the included file to object lists");
+        } else {
+          for (const Value::Entry& e : add->entries) {
+            AdditionRecord a;
+            a.under = e.key;
+            a.line = e.line;
+            ParseList(e.value, a.objects, c);
+            r.additions.push_back(std::move(a));
+          }
+        }
+      }
       out.push_back(std::move(r));
       continue;
     }
@@ -264,6 +277,13 @@ void ParseSceneHeader(const Value& root, const std::shared_ptr<const std::string
 
 namespace {
 
+ObjectRecord* FindRecord(ObjectRecord& o, std::string_view name) {
+  if (o.name == name) return &o;
+  for (ObjectRecord& c : o.children)
+    if (ObjectRecord* f = FindRecord(c, name)) return f;
+  return nullptr;
+}
+
 void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
             std::vector<std::string>& stack, Problems& out, size_t* count,
             std::vector<ObjectRecord>& into) {
@@ -290,8 +310,21 @@ void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
     }
     out.insert(out.end(), piece->problems.begin(), piece->problems.end());
     stack.push_back(r.include);
-    Expand(piece->objects, pieces, stack, out, count, into);
+    std::vector<ObjectRecord> expanded;
+    Expand(piece->objects, pieces, stack, out, count, expanded);
     stack.pop_back();
+    for (const AdditionRecord& a : r.additions) {
+      ObjectRecord* under = nullptr;
+      for (ObjectRecord& o : expanded)
+        if ((under = FindRecord(o, a.under))) break;
+      if (!under) {
+        out.push_back({*r.file, a.line,
+                       fmt::format("add: no object '{}' in included file '{}'", a.under, r.include)});
+        continue;
+      }
+      Expand(a.objects, pieces, stack, out, count, under->children);
+    }
+    for (ObjectRecord& o : expanded) into.push_back(std::move(o));
   }
 }
 

@@ -24,10 +24,20 @@ struct ComponentRecord {
   Value fields;  // a map of field values, or null
 };
 
+struct ObjectRecord;
+
+// Objects an include entry adds under a named object of the included tree ("add:").
+struct AdditionRecord {
+  std::string under;  // name of the object (first match, depth first) that receives them
+  int line = 0;
+  std::vector<ObjectRecord> objects;
+};
+
 struct ObjectRecord {
   std::shared_ptr<const std::string> file;  // content-relative file the object is written in
   int line = 0;
   std::string include;  // set on an include entry of a raw list; never in an expanded tree
+  std::vector<AdditionRecord> additions;  // include entries only
   std::string name;
   Vec3 position;
   Vec3 rotation;

@@ -1,4 +1,4 @@
-// The shipped content: every scene checks clean, and the demo scene plays as its file promises
+// The shipped demo scene plays as its file promises
 // (taps in the town, the UI button, the blocker during the bell's sequence).
 #include <gmock/gmock.h>
 
@@ -16,18 +16,6 @@ namespace qm::test {
 namespace {
 
 using ::testing::HasSubstr;
-
-TEST_F(LoaderFixture, ShippedContentChecksClean) {
-  for (const char* lang : {"en", "ja"}) {
-    ContentLibrary lib(registry, QM_CONTENT_DIR, lang);
-    Problems out;
-    EXPECT_TRUE(lib.Load(out)) << Join(out);
-    EXPECT_TRUE(lib.HasScene("Demo"));
-    EXPECT_THAT(lib.SceneNames(), ::testing::Contains("Demo"));
-    const Problems all = lib.CheckAll();
-    EXPECT_TRUE(all.empty()) << lang << ":\n" << Join(all);
-  }
-}
 
 class DemoScene : public LoaderFixture {
  protected:

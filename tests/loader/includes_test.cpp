@@ -105,3 +105,40 @@ TEST_F(LoaderFixture, RecordsAreParsedOnceAndScenesRebuiltFromThem) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// A stage puts its own things into the shared town: "add" appends objects under named objects of
+// the included tree (nested ones too), after what the shared file itself gives them.
+TEST_F(LoaderFixture, IncludeAddsAStagesObjectsUnderNamedObjectsOfThePiece) {
+  content.Write("shared/town.yaml",
+                "objects:\n  - name: Town\n    children:\n      - name: Sc00\n        children:\n"
+                "          - name: Sc00_Lamp\n      - name: Sc01\n  - name: Upscreen\n");
+  content.Write("shared/extra.yaml", "objects:\n  - name: St01_FromPiece\n");
+  content.Write("scenes/S.yaml",
+                "scene: S\nobjects:\n  - include: shared/town.yaml\n    add:\n"
+                "      Sc00:\n        - name: St01_Coffee\n"
+                "      Upscreen:\n        - name: St01_Up\n        - include: shared/extra.yaml\n");
+  Problems out;
+  auto s = BuildFrom("S", out);
+  ASSERT_NE(s, nullptr) << Join(out);
+  EXPECT_THAT(ChildNames(*s->Find("Sc00")), ::testing::ElementsAre("Sc00_Lamp", "St01_Coffee"));
+  EXPECT_THAT(ChildNames(*s->Find("Upscreen")), ::testing::ElementsAre("St01_Up", "St01_FromPiece"));
+}
+
+TEST_F(LoaderFixture, IncludeAddUnderANameThePieceLacksIsReportedAtItsLine) {
+  content.Write("shared/town.yaml", "objects:\n  - name: Sc00\n");
+  content.Write("scenes/S.yaml",
+                "scene: S\nobjects:\n  - include: shared/town.yaml\n    add:\n"
+                "      Sc99:\n        - name: Lost\n");
+  Problems out;
+  EXPECT_EQ(BuildFrom("S", out), nullptr);
+  ASSERT_EQ(out.size(), 1u) << Join(out);
+  EXPECT_EQ(out[0].file, "scenes/S.yaml");
+  EXPECT_EQ(out[0].line, 5);
+  EXPECT_THAT(out[0].message, ::testing::HasSubstr("'Sc99'"));
+}
+
+}  // namespace
+}  // namespace qm::test
