@@ -9,7 +9,9 @@
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/graphics.h"
+#include "engine/scene.h"
 #include "engine/tween.h"
+#include "stages/lock_panel.h"
 
 namespace qm {
 
@@ -70,10 +72,38 @@ std::string StageProbe::MoveTo(int n) {
   return {};
 }
 
-std::vector<Object*> StageProbe::KeysFor(std::string_view panel, const std::optional<std::string>&,
+namespace {
+
+// Every lock panel of the loaded scenes called `panel`, by its object's name or its member name.
+void CollectPanels(Object& o, std::string_view panel, std::vector<LockPanel*>& out) {
+  if (o.destroyed()) return;
+  for (const auto& c : o.components())
+    if (auto* p = dynamic_cast<LockPanel*>(c.get()))
+      if (o.name() == panel || p->MemberName() == panel) out.push_back(p);
+  for (const auto& ch : o.children()) CollectPanels(*ch, panel, out);
+}
+
+}  // namespace
+
+std::vector<Object*> StageProbe::KeysFor(std::string_view panel,
+                                         const std::optional<std::string>& text,
                                          std::string* error) {
-  *error = "this scene has no lock panel named \"" + std::string(panel) + "\"";
-  return {};
+  error->clear();
+  std::vector<LockPanel*> found;
+  if (gm_)
+    for (const auto& sc : gm_->game().scenes()) CollectPanels(sc->root(), panel, found);
+  if (found.empty()) {
+    *error = "this scene has no lock panel named \"" + std::string(panel) + "\"";
+    return {};
+  }
+  // A shown panel is the one the player sees; otherwise the first in tree order.
+  LockPanel* p = found.front();
+  for (LockPanel* f : found)
+    if (f->PanelObject().ActiveInHierarchy()) {
+      p = f;
+      break;
+    }
+  return p->KeysFor(text, error);
 }
 
 }  // namespace qm

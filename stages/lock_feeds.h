@@ -24,6 +24,7 @@ namespace qm {
 class GameManager;
 class TogglePanel;
 class NumberPanel;
+class LockPanel;
 
 // How long a pressed key shows its pressed look, with every key's tap area off.
 inline constexpr double kKeyPressTime = 0.1;
@@ -32,9 +33,10 @@ inline constexpr double kToggleCheckDelay = 0.5;
 
 // The pressed look of key `num` of `keys` (the stage's key list, indexed by key number; a number
 // beyond the list is looked up by the argument its Button is bound with): "input_02", every key's
-// tap area off, the key's sprite shown; 0.1 s; the sprite hidden, every key's tap area on. A key
-// that cannot be found gives no pressed look (reported once per key list) but the wait still runs.
-Seq PressKey(GameManager& stage, std::vector<Object*> keys, int num);
+// tap area off, the key's own Sprite drawn (`visible`); 0.1 s; the sprite not drawn, every key's
+// tap area on. A key that cannot be found gives no pressed look (reported once on `panel`) but
+// the wait still runs.
+Seq PressKey(GameManager& stage, LockPanel& panel, std::vector<Object*> keys, int num);
 
 // Toggle panels: the direct feed and the pressed-key feed with delayed check.
 class ToggleFeed {

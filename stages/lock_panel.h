@@ -33,9 +33,8 @@ class LockPanel {
 
   // Configuration errors found so far (each reported once through Debug::LogError).
   const std::set<std::string>& reported() const { return reported_; }
-
- protected:
-  // Reports a configuration error once: "<member> on '<object>': <what>".
+  // Reports a configuration error of this panel (or of the keys feeding it) once:
+  // "<member> on '<object>': <what>".
   void ReportOnce(const std::string& what);
 
  private:
