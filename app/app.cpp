@@ -7,6 +7,7 @@
 
 #include "app/registrations.h"
 #include "app/stage_probe.h"
+#include "app/windowed.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
 #include "core/game_manager.h"
@@ -152,6 +153,8 @@ int App::RunScript() {
     }
     return FindScriptProbe(e);
   });
+  runner.SetScreenshotHook(screenshot_hook ? screenshot_hook : HeadlessScreenshotHook(*this));
+  if (frame_hook) runner.SetFrameHook(frame_hook);
   const ScriptResult r = runner.Run(script);
   if (r.exit_code != 0) err_ << r.failure << "\n";
   return r.exit_code;
@@ -163,10 +166,7 @@ int App::Run() {
     return 0;
   }
   if (options_.check_content) return CheckContent();
-  if (!options_.headless) {
-    err_ << "quenmora: there is no windowed front end yet; run with --headless (see --help)\n";
-    return 2;
-  }
+  if (!options_.headless) return RunWindowed(*this, out_, err_);
   if (!options_.script.empty()) return RunScript();
   if (!Init() || !StartScene()) return 1;
   Step(options_.frames.value_or(kDefaultHeadlessFrames));

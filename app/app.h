@@ -4,6 +4,7 @@
 // holds no game rules.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -47,6 +48,13 @@ class App {
   // The whole run the options ask for; returns the process exit status.
   int Run();
 
+  // Plays the --script the options name (Init and StartScene included); the exit status.
+  int RunScript();
+  // Set by a front end before RunScript: how `screenshot FILE` draws (unset: the headless
+  // off-screen renderer) and what runs after every scripted frame (unset: nothing).
+  std::function<bool(const std::string& file, std::string* error)> screenshot_hook;
+  std::function<void()> frame_hook;
+
   // The engine's scene builder: builds from the content, prints every problem as file:line and
   // refuses the scene (null) when there is any.
   std::unique_ptr<Scene> BuildScene(Engine& engine, const std::string& name);
@@ -62,7 +70,6 @@ class App {
 
  private:
   int CheckContent();
-  int RunScript();
 
   AppOptions options_;
   std::ostream& out_;

@@ -33,7 +33,10 @@ std::filesystem::path DefaultSaveDir(const EnvLookup& env) {
 }
 
 std::string UsageText() {
-  return "usage: quenmora --headless [options]\n"
+  return "usage: quenmora [--headless] [options]\n"
+         "  (no --headless)     play in a window: mouse or touch; Esc/Backspace back or close,\n"
+         "                      Space/Enter tap, arrow keys move, F11 or Alt+Enter full screen,\n"
+         "                      F1 debug overlay\n"
          "  --headless          run without a window on a fixed 60 Hz clock\n"
          "  --scene NAME        start in that scene (default: the app's first scene)\n"
          "  --save DIR          folder of the save (default: $XDG_DATA_HOME/quenmora or\n"

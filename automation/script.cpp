@@ -194,6 +194,11 @@ std::string ParseLine(std::string_view line, Command& c) {
     c.kind = CommandKind::Log;
     c.text = rest;
     c.has_text = true;
+  } else if (verb == "screenshot") {
+    c.kind = CommandKind::Screenshot;
+    if (!(err = count(1, 1, "screenshot FILE")).empty()) return err;
+    c.text = args[0];
+    c.has_text = true;
   } else {
     return fmt::format("unknown command \"{}\"", verb);
   }
@@ -250,6 +255,8 @@ std::string_view CommandName(CommandKind k) {
       return "dump";
     case CommandKind::Log:
       return "log";
+    case CommandKind::Screenshot:
+      return "screenshot";
   }
   return "?";
 }

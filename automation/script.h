@@ -21,6 +21,7 @@ enum class CommandKind {
   Expect,  // expect WHAT ARGS...
   Dump,    // dump [NAME]
   Log,     // log TEXT
+  Screenshot,  // screenshot FILE
 };
 
 enum class ExpectKind {
@@ -46,7 +47,7 @@ struct Command {
   CommandKind kind = CommandKind::Log;
   ExpectKind expect = ExpectKind::Scene;  // for Expect only
   std::string name;                       // NAME, HANDLER, PANEL, KEY; empty when not given
-  std::string text;  // TEXT, SUBSTRING, VALUE; `has_text` says whether it was given
+  std::string text;  // TEXT, SUBSTRING, VALUE, FILE; `has_text` says whether it was given
   bool has_text = false;
   double x = 0, y = 0;  // tap-at, drag
   double seconds = 0;   // wait, settle

@@ -112,6 +112,7 @@ std::string ScriptRunner::NoController() const {
 
 void ScriptRunner::Frame() {
   engine_.Step(kFrame);
+  if (after_frame_) after_frame_();
 }
 
 ScriptResult ScriptRunner::Run(const Script& script) {
@@ -173,6 +174,12 @@ std::string ScriptRunner::RunCommand(const Command& c) {
     case CommandKind::Log:
       out_ << c.text << "\n";
       break;
+    case CommandKind::Screenshot:
+      if (!screenshot_)
+        err = "no screenshot hook (this run cannot draw)";
+      else if (std::string why; !screenshot_(c.text, &why))
+        err = why.empty() ? "the screenshot failed" : why;
+      break;
   }
   // A step that ran frames becomes "the previous step" whose sounds `expect sound` reads.
   if (engine_.frame() != first_frame)
@@ -208,8 +215,6 @@ std::string ScriptRunner::Tap(const std::string& name) {
   return {};
 }
 
-namespace {
-
 std::vector<Object*> ShownButtons(Engine& e, const std::string& handler) {
   std::vector<Object*> out;
   for (Object* o : ShownObjects(e))
@@ -217,7 +222,6 @@ std::vector<Object*> ShownButtons(Engine& e, const std::string& handler) {
   return out;
 }
 
-}  // namespace
 
 std::string ScriptRunner::Press(const std::string& handler, int index) {
   const std::vector<Object*> buttons = ShownButtons(engine_, handler);

@@ -27,6 +27,8 @@ namespace qm {
 //   wait SECONDS      round(SECONDS * 60) frames
 //   settle [MAX]      frames until no scene change is pending, every scene has started and the
 //                     probe reports nothing busy (without a probe: no tween playing); MAX 30 s
+//   screenshot FILE   writes a PNG of the current frame through the screenshot hook (fails
+//                     without one); runs no frame
 //   expect sound NAME a sound started during the latest command that ran frames (checks, logs
 //                     and dumps run none, so several checks may follow one action)
 //   expect button H   a shown button calling H with an enabled tap area that the hit test at its
@@ -50,6 +52,12 @@ class ScriptRunner {
 
   // How the runner finds the active scene's probe; the default is FindScriptProbe.
   void SetProbeFinder(std::function<ScriptProbe*(Engine&)> f) { find_probe_ = std::move(f); }
+
+  // Writes the current frame as a PNG to `file`; false with the reason in `error`.
+  using ScreenshotHook = std::function<bool(const std::string& file, std::string* error)>;
+  void SetScreenshotHook(ScreenshotHook h) { screenshot_ = std::move(h); }
+  // Called after every frame the runner steps (a window draws and takes its events there).
+  void SetFrameHook(std::function<void()> h) { after_frame_ = std::move(h); }
 
   // Runs every command in order; stops at the first failing one.
   ScriptResult Run(const Script& script);
@@ -77,10 +85,15 @@ class ScriptRunner {
   Engine& engine_;
   std::ostream& out_;
   std::function<ScriptProbe*(Engine&)> find_probe_;
+  ScreenshotHook screenshot_;
+  std::function<void()> after_frame_;
   std::vector<std::string> played_;  // sounds started during the last command that ran frames
 };
 
 // Shown objects of every loaded scene (and those kept across scenes), depth first in tree order.
 std::vector<Object*> ShownObjects(Engine& engine);
+// Shown objects whose Button's on_click calls `handler` (e.g. "BtnBack"), in tree order: what
+// `press` chooses from (keyboard shortcuts of a window use it too).
+std::vector<Object*> ShownButtons(Engine& engine, const std::string& handler);
 
 }  // namespace qm

@@ -211,6 +211,17 @@ size_t Engine::PlayingTweens() const {
   return std::count_if(tweens_.begin(), tweens_.end(), [](Tween* t) { return t && t->playing(); });
 }
 
+bool Engine::Idle() const {
+  if (!pending_loads_.empty()) return false;
+  for (const auto& s : scenes_)
+    if (!s->started) return false;
+  for (const Tween* t : tweens_)
+    if (t && t->playing()) return false;
+  for (const auto& t : scheduler_.Tasks())
+    if (t && !t->finished && t->wait == WaitKind::Time) return false;
+  return true;
+}
+
 void Engine::AdvanceTweens() {
   const float dt = static_cast<float>(dt_);
   // A tween finishing may start another; those are appended and first advance next frame.

@@ -97,6 +97,11 @@ class Engine {
   void UnregisterTween(Tween* t);
   size_t PlayingTweens() const;
 
+  // Nothing moves by itself: no tween plays, no sequence waits on game time, no scene load is
+  // pending and every scene has started. A front end may then skip drawing and sleep until input.
+  // (Per-frame component updates are not seen here; the front end also compares draw lists.)
+  bool Idle() const;
+
   // --- app life ---
   void SetPaused(bool paused);
   bool paused() const { return paused_; }

@@ -34,7 +34,7 @@ std::string Sprite::Describe() const {
                      color.r, color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
 }
 
-std::vector<TextRun> Label::Runs() const {
+std::vector<TextRun> SplitRuns(std::string_view text, Color color) {
   std::vector<TextRun> runs;
   std::vector<Color> stack{color};
   std::string cur;
@@ -69,6 +69,10 @@ std::vector<TextRun> Label::Runs() const {
   }
   flush();
   return runs;
+}
+
+std::vector<TextRun> Label::Runs() const {
+  return SplitRuns(text, color);
 }
 
 std::string Label::PlainText() const {

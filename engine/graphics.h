@@ -53,6 +53,11 @@ class Label : public Component {
   std::string Describe() const override;
 };
 
+// Cuts a label text into coloured runs by the markup Label::Runs() describes; `base` is the
+// label's colour (its alpha scales every run). What the renderer uses, since a DrawItem carries
+// only the text.
+std::vector<TextRun> SplitRuns(std::string_view text, Color base);
+
 // Parses "RRGGBB" or "RRGGBBAA" (an optional leading "#"); false if it is not a colour code.
 bool ParseColorCode(std::string_view code, Color* out);
 

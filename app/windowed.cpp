@@ -1,0 +1,405 @@
+#include "app/windowed.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "app/app.h"
+#include "automation/script_runner.h"
+#include "engine/graphics.h"
+#include "engine/tap_area.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_renderer.h"
+
+namespace qm {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMaxFrame = 1.0 / 20;  // the game clock never jumps more than this per frame
+constexpr int kStillFramesBeforeSleep = 12;
+constexpr int kIdleWaitMs = 250;
+
+// A hash of what a frame shows, to skip drawing frames that look like the last one.
+size_t HashDrawList(const std::vector<DrawItem>& items) {
+  size_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (const DrawItem& d : items) {
+    mix(d.name.data(), d.name.size());
+    mix(&d.center, sizeof d.center);
+    mix(&d.size, sizeof d.size);
+    mix(&d.rotation, sizeof d.rotation);
+    mix(&d.color, sizeof d.color);
+    mix(&d.font_size, sizeof d.font_size);
+    mix(&d.kind, sizeof d.kind);
+  }
+  return h;
+}
+
+std::vector<DebugBox> DebugBoxes(Engine& e) {
+  std::vector<DebugBox> out;
+  const float k = e.reference_screen.y / (2 * e.main_camera().ortho_size);
+  for (Object* o : ShownObjects(e)) {
+    const Vec3 sc = o->WorldScale();
+    if (auto* t = o->Get<TapArea2D>()) {
+      const Vec2 c = e.ScreenCenterOf(*o);
+      const float w = t->size.x * sc.x, h = t->size.y * sc.y;
+      out.push_back({c.x - w / 2, c.y - h / 2, w, h,
+                     t->enabled ? Color{1, 0.9f, 0.1f, 1} : Color{0.6f, 0.6f, 0.6f, 0.8f},
+                     o->name()});
+    } else if (auto* t = o->Get<TapArea3D>()) {
+      const Vec2 c = e.ScreenCenterOf(*o);
+      const float w = t->size.x * sc.x * k, h = t->size.y * sc.y * k;
+      if (c.x + w / 2 < 0 || c.x - w / 2 > e.reference_screen.x) continue;  // parked off screen
+      out.push_back({c.x - w / 2, c.y - h / 2, w, h,
+                     t->enabled ? Color{0.2f, 1, 1, 1} : Color{0.5f, 0.6f, 0.6f, 0.8f}, o->name()});
+    }
+  }
+  return out;
+}
+
+// The pointer as the window reports it, turned into one state per frame so that a click whose
+// down and up arrive in the same frame still reaches the engine as two frames.
+class PointerFeed {
+ public:
+  void Push(bool down, Vec2 p) {
+    if (!queue_.empty() && queue_.back().first == down) {
+      queue_.back().second = p;
+      return;
+    }
+    queue_.push_back({down, p});
+  }
+  void Move(Vec2 p) {
+    if (queue_.empty())
+      pos_ = p;
+    else
+      queue_.back().second = p;
+  }
+  bool pending() const { return !queue_.empty(); }
+  // The state for the coming frame.
+  void Feed(Engine& e) {
+    if (!queue_.empty()) {
+      down_ = queue_.front().first;
+      pos_ = queue_.front().second;
+      queue_.pop_front();
+    }
+    e.SetPointer(down_, pos_);
+  }
+  bool down() const { return down_; }
+
+ private:
+  std::deque<std::pair<bool, Vec2>> queue_;
+  bool down_ = false;
+  Vec2 pos_;
+};
+
+class Window {
+ public:
+  ~Window() {
+    renderer_.reset();
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ttf_) TTF_Quit();
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  bool Open(const App& app, std::ostream& err) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      err << fmt::format("quenmora: cannot open a window: {} (run with --headless without a "
+                         "display)\n",
+                         SDL_GetError());
+      return false;
+    }
+    video_ = true;
+    if (TTF_Init() != 0) {
+      err << fmt::format("quenmora: SDL_ttf: {}\n", TTF_GetError());
+      return false;
+    }
+    ttf_ = true;
+    std::vector<PictureProblem> problems;
+    book_.LoadDir(app.options().content_dir, problems);
+    for (const PictureProblem& p : problems) err << p.ToString() << "\n";
+
+    SDL_Rect usable{0, 0, 1080, 1920};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
+    int w = 0, h = 0;
+    FitWindowToScreen(usable.w, usable.h, ref_, &w, &h);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    window_ = SDL_CreateWindow("Quenmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      err << fmt::format("quenmora: cannot open a window: {}\n", SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    sdl_renderer_ = SDL_CreateRenderer(
+        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_renderer_) {
+      err << fmt::format("quenmora: no renderer: {}\n", SDL_GetError());
+      return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl_renderer_, &info) == 0) {
+      vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+      renderer_name_ = info.name;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, book_, ref_);
+    Relayout();
+    std::string why;
+    if (!renderer_->Init(&why)) {
+      err << "quenmora: " << why << "\n";
+      return false;
+    }
+    return true;
+  }
+
+  void Relayout() {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl_renderer_, &ow, &oh);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    dpi_x_ = ww > 0 ? float(ow) / ww : 1;
+    dpi_y_ = wh > 0 ? float(oh) / wh : 1;
+    lb_ = FitLetterbox(ow, oh, ref_);
+    renderer_->SetRenderScale(lb_.scale);
+    dirty = true;
+  }
+
+  void ToggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Relayout();
+  }
+
+  // A window point (window coordinates) as a reference-screen point.
+  Vec2 ToReference(float wx, float wy) const {
+    return WindowToReference(lb_, wx * dpi_x_, wy * dpi_y_);
+  }
+  Vec2 FingerToReference(float nx, float ny) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return ToReference(nx * ww, ny * wh);
+  }
+
+  void Show(Engine& e, bool overlay, const std::string& corner) {
+    const auto t0 = Clock::now();
+    renderer_->Draw(e.BuildDrawList());
+    if (overlay) renderer_->DrawDebug(DebugBoxes(e), corner);
+    draw_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    renderer_->Present(lb_.x, lb_.y, lb_.w, lb_.h);
+    dirty = false;
+  }
+
+  bool Screenshot(Engine& e, const std::string& file, std::string* error) {
+    renderer_->Draw(e.BuildDrawList());
+    return renderer_->SaveScreenshot(file, error);
+  }
+
+  SdlRenderer& renderer() { return *renderer_; }
+  bool vsync() const { return vsync_; }
+  const std::string& renderer_name() const { return renderer_name_; }
+  bool dirty = true;
+  double draw_ms = 0;
+
+ private:
+  Vec2 ref_{1080, 1920};
+  PictureBook book_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_renderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+  Letterbox lb_;
+  float dpi_x_ = 1, dpi_y_ = 1;
+  bool video_ = false, ttf_ = false, vsync_ = false;
+  std::string renderer_name_;
+};
+
+// Presses the first shown button bound to one of the handlers with an enabled tap area: a pointer
+// down and up at its centre, queued on the feed.
+bool PressShortcut(Engine& e, PointerFeed& feed, const std::vector<std::string>& handlers) {
+  for (const std::string& h : handlers) {
+    for (Object* o : ShownButtons(e, h)) {
+      auto* t2 = o->Get<TapArea2D>();
+      auto* t3 = o->Get<TapArea3D>();
+      if (!((t2 && t2->enabled) || (t3 && t3->enabled))) continue;
+      const Vec2 c = e.ScreenCenterOf(*o);
+      feed.Push(true, c);
+      feed.Push(false, c);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> HandlersForKey(int key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+      return {"BtnBack", "BtnClose"};
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return {"BtnTap"};
+    case SDLK_LEFT:
+      return {"BtnMoveLeft"};
+    case SDLK_RIGHT:
+      return {"BtnMoveRight"};
+    case SDLK_UP:
+    case SDLK_DOWN:
+      return {"BtnMoveCenter"};
+    default:
+      return {};
+  }
+}
+
+std::function<bool(const std::string&, std::string*)> HeadlessScreenshotHook(App& app) {
+  auto shooter = std::make_shared<std::unique_ptr<OffscreenRenderer>>();
+  return [&app, shooter](const std::string& file, std::string* error) {
+    if (!*shooter) {
+      std::vector<PictureProblem> problems;
+      *shooter = OffscreenRenderer::Create(app.options().content_dir, 1.f, error, &problems);
+      if (!*shooter) return false;
+    }
+    return (*shooter)->Screenshot(app.engine().BuildDrawList(), file, error);
+  };
+}
+
+int RunWindowed(App& app, std::ostream& out, std::ostream& err) {
+  Window win;
+  if (!win.Open(app, err)) return 2;
+  bool running = true;
+  bool overlay = false;
+  PointerFeed feed;
+  auto handle = [&](const SDL_Event& ev, Engine* e) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        running = false;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            win.Relayout();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            win.dirty = true;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (e) e->SetPaused(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (e) e->SetPaused(false);
+            win.dirty = true;
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          feed.Push(ev.type == SDL_MOUSEBUTTONDOWN, win.ToReference(ev.button.x, ev.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID) feed.Move(win.ToReference(ev.motion.x, ev.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+        feed.Push(ev.type == SDL_FINGERDOWN, win.FingerToReference(ev.tfinger.x, ev.tfinger.y));
+        break;
+      case SDL_FINGERMOTION:
+        feed.Move(win.FingerToReference(ev.tfinger.x, ev.tfinger.y));
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode k = ev.key.keysym.sym;
+        if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))) {
+          win.ToggleFullscreen();
+        } else if (k == SDLK_F1) {
+          overlay = !overlay;
+          win.dirty = true;
+        } else if (e && !ev.key.repeat) {
+          PressShortcut(*e, feed, HandlersForKey(k));
+        }
+        break;
+      }
+    }
+  };
+
+  if (!app.options().script.empty()) {
+    // A script in a window: every scripted frame is shown; screenshots read the window's frame.
+    app.screenshot_hook = [&](const std::string& file, std::string* error) {
+      return win.Screenshot(app.engine(), file, error);
+    };
+    app.frame_hook = [&] {
+      SDL_Event ev;
+      while (SDL_PollEvent(&ev)) handle(ev, nullptr);
+      win.Show(app.engine(), overlay, {});
+    };
+    return app.RunScript();
+  }
+
+  if (!app.Init() || !app.StartScene()) return 1;
+  Engine& e = app.engine();
+  e.platform().renderer = &win.renderer();
+  (void)out;
+
+  auto last = Clock::now();
+  size_t last_hash = 0;
+  int still = 0;
+  double frame_ms = 0;
+  while (running) {
+    const bool idle = !win.dirty && !feed.pending() && !feed.down() &&
+                      still >= kStillFramesBeforeSleep && e.Idle();
+    SDL_Event ev;
+    if (e.paused() || idle) {
+      if (SDL_WaitEventTimeout(&ev, e.paused() ? 1000 : kIdleWaitMs)) handle(ev, &e);
+    }
+    while (SDL_PollEvent(&ev)) handle(ev, &e);
+    if (!running) break;
+    const auto now = Clock::now();
+    const double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrame);
+    last = now;
+    if (e.paused()) {
+      if (win.dirty) win.Show(e, overlay, "paused");
+      continue;
+    }
+    const auto t0 = Clock::now();
+    feed.Feed(e);
+    e.Step(dt);
+    frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const size_t h = HashDrawList(e.BuildDrawList());
+    if (h != last_hash || win.dirty || overlay) {
+      last_hash = h;
+      still = 0;
+      win.Show(e, overlay,
+               overlay ? fmt::format("{}  step {:.2f} ms  draw {:.2f} ms  dt {:.1f} ms  {}",
+                                     e.ActiveSceneName(), frame_ms, win.draw_ms, dt * 1000,
+                                     win.renderer_name())
+                       : std::string());
+      if (win.vsync()) continue;  // the present waited for the display
+    } else {
+      ++still;
+    }
+    // No present this frame (or no vsync): hold the frame to about 60 Hz.
+    const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+    if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+  }
+  return 0;
+}
+
+}  // namespace qm
