@@ -5,6 +5,14 @@
 #include "app/registrations.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
+#include "platform/files.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/memory_prefs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace qm {
 namespace {
@@ -21,6 +29,49 @@ TEST(ShippedContent, EverySceneChecksCleanInEveryLanguage) {
     for (const Problem& p : lib.CheckAll()) all += p.ToString() + "\n";
     EXPECT_TRUE(all.empty()) << lang << ":\n" << all;
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the shipped content with one reference of the shared town broken: the check names
+// the town file, the line and the missing name, and the stage that includes the town is refused.
+TEST(ShippedContent, ABrokenReferenceInTheTownIsReportedWithFileLineAndName) {
+  const fs::path dir = fs::temp_directory_path() / ("qm_broken_town_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::copy(QM_CONTENT_DIR, dir, fs::copy_options::recursive);
+  const fs::path town = dir / "shared" / "town.yaml";
+  std::string text = *ReadText(town);
+  const std::string from = "blocker: LocationBlocker";
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+  text.replace(at, from.size(), "blocker: NoSuchBlocker");
+  ASSERT_TRUE(WriteText(town, text));
+
+  ComponentRegistry registry;
+  RegisterAllComponents(registry);
+  ContentLibrary lib(registry, dir, "en");
+  Problems out;
+  lib.Load(out);
+  bool found = false;
+  for (const Problem& p : lib.CheckAll()) {
+    if (p.file == "shared/town.yaml" && p.line == line &&
+        p.message.find("NoSuchBlocker") != std::string::npos)
+      found = true;
+  }
+  EXPECT_TRUE(found);
+  HeadlessAudio audio;
+  MemoryPrefs prefs;
+  Engine engine(Platform{.audio = &audio, .prefs = &prefs});
+  Problems build;
+  EXPECT_EQ(lib.Build(engine, "Stage00", build), nullptr);
+  fs::remove_all(dir);
 }
 
 }  // namespace
