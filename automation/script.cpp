@@ -62,28 +62,28 @@ std::string_view StripComment(std::string_view line) {
   return line;
 }
 
-struct ExpectSpec {
+struct ExpectForm {
   ExpectKind kind;
   const char* usage;
   enum Shape { Name, Int, Rest, KeyValue } shape;
 };
 
-const std::map<std::string_view, ExpectSpec>& ExpectTable() {
-  static const std::map<std::string_view, ExpectSpec> t = {
-      {"scene", {ExpectKind::Scene, "expect scene NAME", ExpectSpec::Name}},
-      {"location", {ExpectKind::Location, "expect location N", ExpectSpec::Int}},
-      {"closeup", {ExpectKind::Closeup, "expect closeup NAME|none", ExpectSpec::Name}},
-      {"item", {ExpectKind::Item, "expect item NAME", ExpectSpec::Name}},
-      {"no-item", {ExpectKind::NoItem, "expect no-item NAME", ExpectSpec::Name}},
-      {"selected", {ExpectKind::Selected, "expect selected NAME|none", ExpectSpec::Name}},
-      {"shown", {ExpectKind::Shown, "expect shown NAME", ExpectSpec::Name}},
-      {"hidden", {ExpectKind::Hidden, "expect hidden NAME", ExpectSpec::Name}},
-      {"text", {ExpectKind::Text, "expect text SUBSTRING", ExpectSpec::Rest}},
-      {"pref", {ExpectKind::Pref, "expect pref KEY VALUE", ExpectSpec::KeyValue}},
-      {"no-pref", {ExpectKind::NoPref, "expect no-pref KEY", ExpectSpec::Name}},
-      {"sound", {ExpectKind::Sound, "expect sound NAME", ExpectSpec::Name}},
-      {"button", {ExpectKind::Button, "expect button HANDLER", ExpectSpec::Name}},
-      {"no-button", {ExpectKind::NoButton, "expect no-button HANDLER", ExpectSpec::Name}},
+const std::map<std::string_view, ExpectForm>& ExpectTable() {
+  static const std::map<std::string_view, ExpectForm> t = {
+      {"scene", {ExpectKind::Scene, "expect scene NAME", ExpectForm::Name}},
+      {"location", {ExpectKind::Location, "expect location N", ExpectForm::Int}},
+      {"closeup", {ExpectKind::Closeup, "expect closeup NAME|none", ExpectForm::Name}},
+      {"item", {ExpectKind::Item, "expect item NAME", ExpectForm::Name}},
+      {"no-item", {ExpectKind::NoItem, "expect no-item NAME", ExpectForm::Name}},
+      {"selected", {ExpectKind::Selected, "expect selected NAME|none", ExpectForm::Name}},
+      {"shown", {ExpectKind::Shown, "expect shown NAME", ExpectForm::Name}},
+      {"hidden", {ExpectKind::Hidden, "expect hidden NAME", ExpectForm::Name}},
+      {"text", {ExpectKind::Text, "expect text SUBSTRING", ExpectForm::Rest}},
+      {"pref", {ExpectKind::Pref, "expect pref KEY VALUE", ExpectForm::KeyValue}},
+      {"no-pref", {ExpectKind::NoPref, "expect no-pref KEY", ExpectForm::Name}},
+      {"sound", {ExpectKind::Sound, "expect sound NAME", ExpectForm::Name}},
+      {"button", {ExpectKind::Button, "expect button HANDLER", ExpectForm::Name}},
+      {"no-button", {ExpectKind::NoButton, "expect no-button HANDLER", ExpectForm::Name}},
   };
   return t;
 }
@@ -157,30 +157,30 @@ std::string ParseLine(std::string_view line, Command& c) {
     if (what.empty()) return "expect needs what to check (scene, location, shown, text, ...)";
     auto it = ExpectTable().find(what);
     if (it == ExpectTable().end()) return fmt::format("expect: unknown check \"{}\"", what);
-    const ExpectSpec& spec = it->second;
-    c.expect = spec.kind;
+    const ExpectForm& form = it->second;
+    c.expect = form.kind;
     const std::vector<std::string_view> vs = Words(value);
-    switch (spec.shape) {
-      case ExpectSpec::Name:
+    switch (form.shape) {
+      case ExpectForm::Name:
         if (vs.size() != 1)
           return fmt::format("wrong number of arguments for expect {}: got {} (usage: {})", what,
-                             vs.size(), spec.usage);
+                             vs.size(), form.usage);
         c.name = vs[0];
         break;
-      case ExpectSpec::Int:
+      case ExpectForm::Int:
         if (vs.size() != 1 || !ParseInt(vs[0], &c.number))
-          return fmt::format("usage: {} with N a whole number, got \"{}\"", spec.usage, value);
+          return fmt::format("usage: {} with N a whole number, got \"{}\"", form.usage, value);
         break;
-      case ExpectSpec::Rest:
-        if (value.empty()) return fmt::format("usage: {}, the text is missing", spec.usage);
+      case ExpectForm::Rest:
+        if (value.empty()) return fmt::format("usage: {}, the text is missing", form.usage);
         c.text = value;
         c.has_text = true;
         break;
-      case ExpectSpec::KeyValue: {
+      case ExpectForm::KeyValue: {
         std::string_view v;
         c.name = NextWord(value, &v);
         if (c.name.empty() || v.empty())
-          return fmt::format("usage: {}, got \"{}\"", spec.usage, value);
+          return fmt::format("usage: {}, got \"{}\"", form.usage, value);
         c.text = v;
         c.has_text = true;
         break;
