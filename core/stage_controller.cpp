@@ -68,6 +68,12 @@ Seq StageController::OpenLock(Object* panel, Object* guarded, const std::string&
   TextShow("Common_01", 2);
 }
 
+void StageController::EndEventMode() {
+  EventMode(false);
+  if (screen && screen->blocker && up_screen && !up_screen->now_up.empty())
+    screen->blocker->SetActive(true);
+}
+
 Seq StageController::JointSequence() {
   EventMode(true);
   ChangeWindowMode(1);

@@ -44,6 +44,10 @@ class StageController : public GameManager {
   // "Common_01" from line 2.
   Seq OpenLock(Object* panel, Object* guarded, const std::string& next_closeup);
 
+  // Event mode off, as EventMode(false), but with a close-up still in view the location blocker
+  // stays shown, so that a tap beside the close-up's things does not reach the town behind it.
+  void EndEventMode();
+
   // The "Joint" sequence of the clear chain: window mode 1, music out over 2 s, the middle cover
   // in over 2 s, then "TextUp" with "Joint" from line 0.
   Seq JointSequence();
