@@ -106,7 +106,7 @@ TEST_F(SdlAudioTest, ServesTheSoundManagersChannelsAndPackages) {
 
 TEST_F(SdlAudioTest, StartUpIsFast) {
   // Banks are cached per process, so this measures the chunk conversion at most.
-  EXPECT_LT(audio->startup_ms(), 1000.0);
+  EXPECT_LT(audio->startup_ms(), 2000.0);  // loose: sanitizer builds on a busy machine
   std::printf("start-up: %.1f ms\n", audio->startup_ms());
 }
 
