@@ -1,6 +1,7 @@
 #include "app/registrations.h"
 
 #include "core/core_components.h"
+#include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
 
 #include "demo/demo_components.h"
@@ -14,6 +15,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterDemoComponents(r);
   RegisterCoreComponents(r);
   RegisterStageComponents(r);
+  RegisterSoundComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 
