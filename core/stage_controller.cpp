@@ -53,7 +53,7 @@ Seq StageController::UsualStart(bool music) {
   if (ui && ui->tool && ui->tool->move.obj) ui->tool->move.obj->SetActive(true);
 }
 
-Seq StageController::OpenLock(Object* panel, Object* guarded, const std::string& next_closeup) {
+Seq StageController::OpenLock(Object* panel, Object* guarded, std::string next_closeup) {
   EventMode(true);
   audio().Play("unlock_01");
   co_await Wait{1.0};

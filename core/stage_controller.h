@@ -41,8 +41,8 @@ class StageController : public GameManager {
 
   // The lock-opening pattern: event mode around "unlock_01" and a second's wait, the panel
   // hidden, the guarded thing's tap area enabled, then close-up `next_closeup` with the text
-  // "Common_01" from line 2.
-  Seq OpenLock(Object* panel, Object* guarded, const std::string& next_closeup);
+  // "Common_01" from line 2. Arguments are taken by value: the sequence outlives the call.
+  Seq OpenLock(Object* panel, Object* guarded, std::string next_closeup);
 
   // Event mode off, as EventMode(false), but with a close-up still in view the location blocker
   // stays shown, so that a tap beside the close-up's things does not reach the town behind it.

@@ -196,7 +196,18 @@ class FieldBinder : public Binder {
         Bad(i, name, "a text event name");
         continue;
       }
-      if (const TextEvent* t = Event(i, name)) v.push_back(*t);
+      const TextEvent* t = Event(i, name);
+      if (!t) continue;
+      // A scoped event ("Stage01/Intro") is known in the scene by its last part ("Intro"), so
+      // that every stage can have texts of the same names.
+      TextEvent copy = *t;
+      if (const size_t slash = copy.event_name.rfind('/'); slash != std::string::npos)
+        copy.event_name.erase(0, slash + 1);
+      for (const TextEvent& had : v)
+        if (had.event_name == copy.event_name)
+          Report(i.line, fmt::format("field '{}' of {}: two text events are called '{}' here",
+                                     name, where_, copy.event_name));
+      v.push_back(std::move(copy));
     }
   }
 
