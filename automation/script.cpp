@@ -71,6 +71,7 @@ struct ExpectForm {
 const std::map<std::string_view, ExpectForm>& ExpectTable() {
   static const std::map<std::string_view, ExpectForm> t = {
       {"scene", {ExpectKind::Scene, "expect scene NAME", ExpectForm::Name}},
+      {"requested", {ExpectKind::Requested, "expect requested NAME", ExpectForm::Name}},
       {"location", {ExpectKind::Location, "expect location N", ExpectForm::Int}},
       {"closeup", {ExpectKind::Closeup, "expect closeup NAME|none", ExpectForm::Name}},
       {"item", {ExpectKind::Item, "expect item NAME", ExpectForm::Name}},

@@ -26,6 +26,7 @@ enum class CommandKind {
 
 enum class ExpectKind {
   Scene,
+  Requested,  // the last scene a load was asked for (built or not)
   Location,
   Closeup,
   Item,

@@ -313,6 +313,17 @@ std::string ScriptRunner::Expect(const Command& c) {
                          engine_.last_load_error());
       return s;
     }
+    case ExpectKind::Requested: {
+      // The scene a load was last asked for, whether or not it could be built (a stage that
+      // does not exist yet keeps the old scene active).
+      const std::string& asked = engine_.last_requested_scene();
+      if (asked == name) return {};
+      if (asked.empty()) return "no scene load was requested";
+      std::string s = fmt::format("the last scene requested is \"{}\"", asked);
+      if (!engine_.last_load_error().empty())
+        s += fmt::format(" (its load failed: {})", engine_.last_load_error());
+      return s;
+    }
     case ExpectKind::Shown:
     case ExpectKind::Hidden: {
       const std::vector<Object*> all = AllNamed(engine_, name);

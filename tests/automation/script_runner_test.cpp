@@ -220,6 +220,17 @@ TEST_F(ScriptRunnerTest, ExpectFailuresNameWhatWasFound) {
   }
 }
 
+TEST_F(ScriptRunnerTest, ExpectRequestedReadsTheLastSceneAskedForEvenWhenItCouldNotBeBuilt) {
+  EXPECT_EQ(FailureOf("expect requested Stage02"),
+            "t.txt:1: expect requested Stage02: no scene load was requested");
+  engine.LoadScene("Stage02");  // no builder knows it: the load fails, "Test" stays active
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(FailureOf("expect requested Stage02"), "");
+  EXPECT_EQ(FailureOf("expect scene Test"), "");
+  EXPECT_NE(FailureOf("expect requested Stage03").find("the last scene requested is \"Stage02\""),
+            std::string::npos);
+}
+
 TEST_F(ScriptRunnerTest, ExpectsAskTheScenesProbeWhenThereIsOne) {
   auto& probe = scene->Create("Controller").Add<FakeProbe>();
   probe.location = 4;
