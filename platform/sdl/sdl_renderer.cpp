@@ -325,7 +325,22 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   SDL_SetRenderTarget(r_, target_);
   SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
-  for (const DrawItem& d : items) {
+  // Start at the last opaque sprite that covers the whole screen (a closed cover): nothing under
+  // it shows, so nothing under it is rasterised or drawn.
+  size_t first = 0;
+  for (size_t i = items.size(); i-- > 0;) {
+    const DrawItem& d = items[i];
+    if (d.kind != DrawItem::Sprite || d.color.a < 0.999f || std::abs(d.rotation) > 0.01f) continue;
+    if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
+        d.center.x + d.size.x / 2 < ref_.x - 0.5f || d.center.y + d.size.y / 2 < ref_.y - 0.5f)
+      continue;
+    if (PictureTexture(std::string(d.name)).opaque) {
+      first = i;
+      break;
+    }
+  }
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
     if (d.color.a <= 0.002f) continue;
     if (d.kind == DrawItem::Label) {
       DrawLabel(d);

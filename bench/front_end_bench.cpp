@@ -1,0 +1,140 @@
+// The SDL front end's costs: one drawn frame of a stage while the message window types (540x960,
+// software renderer, off screen), and start-up to the first presented frame against a minimal
+// SDL2 program that opens a window and presents one frame. The window benchmarks need a display
+// (run under xvfb-run); without one they are skipped.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/app.h"
+#include "automation/script.h"
+#include "automation/script_runner.h"
+#include "platform/sdl/offscreen.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+AppOptions StageOptions() {
+  AppOptions o;
+  o.headless = true;
+  o.scene = "Stage00";
+  o.lang = "en";
+  o.content_dir = QM_CONTENT_DIR;
+  o.save_dir = fs::temp_directory_path() / "qm_front_end_bench";
+  return o;
+}
+
+void RunLines(ScriptRunner& r, const char* text) {
+  Script s;
+  ParseScript(text, s);
+  r.Run(s);
+}
+
+// One frame (engine step + draw) of Stage00 while the item's text types, at 540x960.
+void BM_TypingFrame540(benchmark::State& state) {
+  std::ostringstream out, err;
+  App app(StageOptions(), out, err);
+  if (!app.Init() || !app.StartScene()) {
+    state.SkipWithError("the stage did not start");
+    return;
+  }
+  std::string why;
+  auto off = OffscreenRenderer::Create(QM_CONTENT_DIR, 0.5f, &why, nullptr);
+  if (!off) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ScriptRunner runner(app.engine(), out);
+  RunLines(runner, "wait 5\n");
+  int frame = 1000;
+  for (auto _ : state) {
+    if (frame >= 45) {  // restart the typing: back, then the item again
+      state.PauseTiming();
+      RunLines(runner, "press BtnBack\nwait 1.5\ntap Sc00_Shelf\nwait 1.5\npress BtnBack\nwait 1.5\n");
+      RunLines(runner, "tap St00_Dummy\nwait 0.05\n");
+      frame = 0;
+      state.ResumeTiming();
+    }
+    app.engine().Step(1.0 / 60);
+    off->renderer().Draw(app.engine().BuildDrawList());
+    ++frame;
+  }
+  state.counters["labels_rendered"] = static_cast<double>(off->renderer().stats.labels_rendered);
+}
+BENCHMARK(BM_TypingFrame540)->Unit(benchmark::kMillisecond);
+
+bool HaveDisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+// A minimal SDL2 program: video, a window, a renderer, one cleared frame presented.
+void BM_StartupMinimalSdl(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  for (auto _ : state) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* w = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                     960, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+BENCHMARK(BM_StartupMinimalSdl)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The game's start-up path to its first presented frame: video, window, renderer, fonts and
+// pictures, the App (store, content, start scene), one step, the frame drawn and presented.
+void BM_StartupGameFirstFrame(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  for (auto _ : state) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    TTF_Init();
+    SDL_Window* w = SDL_CreateWindow("game", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                     960, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    {
+      PictureBook book;
+      std::vector<PictureProblem> problems;
+      book.LoadDir(QM_CONTENT_DIR, problems);
+      SdlRenderer renderer(r, book);
+      renderer.SetRenderScale(0.5f);
+      std::string why;
+      renderer.Init(&why);
+      std::ostringstream out, err;
+      AppOptions o = StageOptions();
+      o.headless = false;
+      App app(o, out, err);
+      app.Init();
+      app.StartScene();
+      app.engine().Step(1.0 / 60);
+      renderer.Draw(app.engine().BuildDrawList());
+      renderer.Present(0, 0, 540, 960);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+BENCHMARK(BM_StartupGameFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace qm
