@@ -53,8 +53,7 @@ class LetterPanel : public Component, public LockPanel {
   static std::string TrimKeyText(std::string_view text);
 
   // LockPanel: the letter keys (longest key text first), then the enter key.
-  std::vector<Object*> KeysFor(const std::optional<std::string>& text,
-                               std::string* error) override;
+  std::vector<Object*> KeysFor(const std::optional<std::string>& text, std::string* error) override;
   Object& PanelObject() const override { return owner(); }
   std::string_view MemberName() const override { return member_; }
 

@@ -33,20 +33,26 @@ template <class T>
 void RegisterToggle(ComponentRegistry& r) {
   const std::string name(T::kTypeName);
   r.Register<T>(name);
-  r.Method<T>(name, "ToggleInput", [](T& p, const std::string& a) { p.ToggleInput(KeyArg(a)); },
-              CheckKeyArg);
-  r.Method<T>(name, "ToggleCheck", [](T& p, const std::string&) { p.ToggleCheck(); }, CheckNoArg);
-  r.Method<T>(name, "TenkeyReset", [](T& p, const std::string&) { p.TenkeyReset(); }, CheckNoArg);
+  r.Method<T>(
+      name, "ToggleInput", [](T& p, const std::string& a) { p.ToggleInput(KeyArg(a)); },
+      CheckKeyArg);
+  r.Method<T>(
+      name, "ToggleCheck", [](T& p, const std::string&) { p.ToggleCheck(); }, CheckNoArg);
+  r.Method<T>(
+      name, "TenkeyReset", [](T& p, const std::string&) { p.TenkeyReset(); }, CheckNoArg);
 }
 
 template <class T>
 void RegisterNumber(ComponentRegistry& r) {
   const std::string name(T::kTypeName);
   r.Register<T>(name);
-  r.Method<T>(name, "TenkeyInput", [](T& p, const std::string& a) { p.TenkeyInput(KeyArg(a)); },
-              CheckKeyArg);
-  r.Method<T>(name, "TenkeyCheck", [](T& p, const std::string&) { p.TenkeyCheck(); }, CheckNoArg);
-  r.Method<T>(name, "TenkeyReset", [](T& p, const std::string&) { p.TenkeyReset(); }, CheckNoArg);
+  r.Method<T>(
+      name, "TenkeyInput", [](T& p, const std::string& a) { p.TenkeyInput(KeyArg(a)); },
+      CheckKeyArg);
+  r.Method<T>(
+      name, "TenkeyCheck", [](T& p, const std::string&) { p.TenkeyCheck(); }, CheckNoArg);
+  r.Method<T>(
+      name, "TenkeyReset", [](T& p, const std::string&) { p.TenkeyReset(); }, CheckNoArg);
 }
 
 template <class T>
@@ -54,8 +60,10 @@ void RegisterLetter(ComponentRegistry& r) {
   const std::string name(T::kTypeName);
   r.Register<T>(name);
   r.Method<T>(name, "TextInput", [](T& p, const std::string& a) { p.TextInput(a); });
-  r.Method<T>(name, "TextCheck", [](T& p, const std::string&) { p.TextCheck(); }, CheckNoArg);
-  r.Method<T>(name, "InitInput", [](T& p, const std::string&) { p.InitInput(); }, CheckNoArg);
+  r.Method<T>(
+      name, "TextCheck", [](T& p, const std::string&) { p.TextCheck(); }, CheckNoArg);
+  r.Method<T>(
+      name, "InitInput", [](T& p, const std::string&) { p.InitInput(); }, CheckNoArg);
 }
 
 }  // namespace

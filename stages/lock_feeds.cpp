@@ -36,20 +36,25 @@ Object* PressedKey(const std::vector<Object*>& keys, int num) {
 
 }  // namespace
 
+void SetKeysTappable(const std::vector<Object*>& keys, bool on) {
+  for (Object* k : keys) MyExtention::SetCollider(k, on);
+}
+
 Seq PressKey(GameManager& stage, LockPanel& panel, std::vector<Object*> keys, int num) {
   stage.audio().Play("input_02");
-  for (Object* k : keys) MyExtention::SetCollider(k, false);
+  SetKeysTappable(keys, false);
   Sprite* pressed = nullptr;
   if (Object* k = PressedKey(keys, num)) {
     pressed = k->Get<Sprite>();
-    if (!pressed) panel.ReportOnce(fmt::format("key {} ('{}') has no pressed sprite", num, k->name()));
+    if (!pressed)
+      panel.ReportOnce(fmt::format("key {} ('{}') has no pressed sprite", num, k->name()));
   } else {
     panel.ReportOnce(fmt::format("key {} is not among the {} keys", num, keys.size()));
   }
   if (pressed) pressed->visible = true;
   co_await Wait{kKeyPressTime};
   if (pressed) pressed->visible = false;
-  for (Object* k : keys) MyExtention::SetCollider(k, true);
+  SetKeysTappable(keys, true);
 }
 
 // --- toggle panels ---
@@ -93,8 +98,8 @@ void ToggleFeed::Failed(GameManager& stage) {
 
 // --- number panels ---
 
-SequenceHandle NumberFeed::Input(GameManager& stage, NumberPanel& panel,
-                                 std::vector<Object*> keys, int num) {
+SequenceHandle NumberFeed::Input(GameManager& stage, NumberPanel& panel, std::vector<Object*> keys,
+                                 int num) {
   return stage.Run(InputEvent(stage, panel, std::move(keys), num), "InputEvent");
 }
 

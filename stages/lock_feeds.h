@@ -9,8 +9,8 @@
 //   void InputClear01() { ToggleFeed::Cleared(*this, OpenLockDrawer(), "OpenLockDrawer"); }
 //   void InputFaild01() { ToggleFeed::Failed(*this); }
 // Number panel (stage 3):
-//   void InputAction01(int num) { NumberFeed::Input(*this, *st03_input_01, st03_input_btns_01, num); }
-//   void InputFaild01() { Run(NumberFeed::FaildEvent(*this, nullptr), "FaildEvent"); }
+//   void InputAction01(int num) { NumberFeed::Input(*this, *st03_input_01, st03_input_btns_01,
+//   num); } void InputFaild01() { Run(NumberFeed::FaildEvent(*this, nullptr), "FaildEvent"); }
 #pragma once
 
 #include <string>
@@ -38,6 +38,9 @@ inline constexpr double kToggleCheckDelay = 0.5;
 // the wait still runs.
 Seq PressKey(GameManager& stage, LockPanel& panel, std::vector<Object*> keys, int num);
 
+// Every key's tap area on or off (stage 5's success turns its push keys off for good).
+void SetKeysTappable(const std::vector<Object*>& keys, bool on);
+
 // Toggle panels: the direct feed and the pressed-key feed with delayed check.
 class ToggleFeed {
  public:
@@ -61,7 +64,7 @@ class ToggleFeed {
   // `CheckInvoke`: 0.5 s, then ToggleCheck.
   static Seq CheckInvoke(TogglePanel& panel);
   // Success (`InputClear01`): top and bottom limiters cleared, then `opening` started on the
-  // stage (skipped when not valid).
+  // stage (skipped when not valid). Stage 5 also calls SetKeysTappable(keys, false) first.
   static void Cleared(GameManager& stage, Seq opening, std::string label = "OpenLock");
   // Failure (`InputFaild01`): top and bottom limiters cleared; the values stay.
   static void Failed(GameManager& stage);
@@ -75,8 +78,7 @@ class NumberFeed {
                               int num);
   // `InputEvent01/02(num)`: PressKey, then the panel's check key → TenkeyCheck, any other key →
   // TenkeyInput(num). The panel must outlive the sequence.
-  static Seq InputEvent(GameManager& stage, NumberPanel& panel, std::vector<Object*> keys,
-                        int num);
+  static Seq InputEvent(GameManager& stage, NumberPanel& panel, std::vector<Object*> keys, int num);
   // `FaildEvent`: event mode on; 1 s; event mode off; TenkeyReset on `reset` when given (stages
   // 6 and 8); "Common_01" from line 4.
   static Seq FaildEvent(GameManager& stage, NumberPanel* reset);

@@ -17,8 +17,11 @@ void LockPanel::ReportOnce(const std::string& what) {
 namespace {
 
 bool IsMethod(const EventCall& c, const std::vector<std::string_view>& methods) {
-  for (std::string_view m : methods)
-    if (c.method == m) return true;
+  for (std::string_view m : methods) {
+    if (m.ends_with('*') ? std::string_view(c.method).starts_with(m.substr(0, m.size() - 1))
+                         : c.method == m)
+      return true;
+  }
   return false;
 }
 
@@ -30,8 +33,7 @@ std::optional<int> ParseInt(std::string_view s) {
   return v;
 }
 
-Object* FindKeyIn(Object& o, const std::vector<std::string_view>& methods,
-                  const std::string* arg) {
+Object* FindKeyIn(Object& o, const std::vector<std::string_view>& methods, const std::string* arg) {
   if (const auto* b = o.Get<Button>()) {
     for (const EventCall& c : b->on_click.calls())
       if (IsMethod(c, methods) && (!arg || c.arg == *arg)) return &o;

@@ -19,10 +19,13 @@ class LockPanel {
   virtual ~LockPanel() = default;
 
   // The key objects to tap, in order, so that the panel checks `text` (its first configured
-  // answer when `text` is not given). The objects belong to the scene. Keys are searched among
-  // the objects below the panel's object (and, for toggle panels, its elements) whose Button is
-  // bound to the key operation with the key's argument. Empty with `error` set when the text
-  // cannot be typed or a key is missing.
+  // answer when `text` is not given), starting from what the panel shows now. The objects belong
+  // to the scene. A key is an object whose Button calls the key operation with the key's
+  // argument: the stage's InputAction01/02 (any InputAction...) or the panel's own ToggleInput/
+  // TenkeyInput with the key number; TextInput with the key's text and TextCheck for letter
+  // panels. Keys are searched below the panel's object first (for toggle panels also below its
+  // elements), then below its parent (the close-up). Empty with `error` set when the text cannot
+  // be typed or a key is missing.
   virtual std::vector<Object*> KeysFor(const std::optional<std::string>& text,
                                        std::string* error) = 0;
 
@@ -42,7 +45,8 @@ class LockPanel {
 };
 
 // The first object at or below `root` (depth first, shown or not) whose Button's click list has a
-// call to one of `methods` with the fixed argument `arg` (any argument when `arg` is null).
+// call to one of `methods` with the fixed argument `arg` (any argument when `arg` is null). A
+// method ending in '*' matches every method with that prefix ("InputAction*").
 Object* FindKey(Object& root, const std::vector<std::string_view>& methods, const std::string* arg);
 
 // The number a key call carries: the first call of `list` to one of `methods` whose argument is

@@ -7,8 +7,7 @@
 namespace qm {
 
 namespace {
-const std::vector<std::string_view> kKeyMethods = {"InputAction01", "InputAction02",
-                                                   "TenkeyInput"};
+const std::vector<std::string_view> kKeyMethods = {"InputAction*", "TenkeyInput"};
 }  // namespace
 
 void NumberPanel::Bind(NumberPanel& self, Binder& b) {
@@ -34,10 +33,11 @@ std::string NumberPanel::Describe() const {
 
 std::vector<std::string> NumberPanel::ConfigErrors() const {
   std::vector<std::string> out;
-  if (input_max < 1) out.push_back(fmt::format("input_max is {}; it must be at least 1", input_max));
+  if (input_max < 1)
+    out.push_back(fmt::format("input_max is {}; it must be at least 1", input_max));
   if (static_cast<int>(display_num.size()) < input_max)
-    out.push_back(fmt::format("display_num has {} markers for {} digits", display_num.size(),
-                              input_max));
+    out.push_back(
+        fmt::format("display_num has {} markers for {} digits", display_num.size(), input_max));
   for (size_t i = 0; i < display_num.size(); ++i)
     if (!display_num[i]) out.push_back(fmt::format("marker {} is missing", i));
   if (answer_text.find_first_not_of("0123456789") != std::string::npos)
@@ -70,8 +70,8 @@ void NumberPanel::NumberDisplay() {
     if (m) m->SetActive(false);
   for (int i = 0; i < input_cnt; ++i) {
     if (static_cast<size_t>(i) >= display_num.size()) {
-      ReportOnce(fmt::format("display_num has {} markers for {} digits", display_num.size(),
-                             input_max));
+      ReportOnce(
+          fmt::format("display_num has {} markers for {} digits", display_num.size(), input_max));
       break;
     }
     if (Object* m = display_num[static_cast<size_t>(i)]) m->SetActive(true);
@@ -110,13 +110,12 @@ std::vector<Object*> NumberPanel::KeysFor(const std::optional<std::string>& text
   if (target.find_first_not_of("0123456789") != std::string::npos)
     return fail(fmt::format("\"{}\" is not all digits", target));
   if (static_cast<int>(target.size()) + input_cnt > input_max)
-    return fail(fmt::format("\"{}\" does not fit after {} of {} digits", target, input_cnt,
-                            input_max));
+    return fail(
+        fmt::format("\"{}\" does not fit after {} of {} digits", target, input_cnt, input_max));
   std::vector<Object*> keys;
   for (char ch : target) {
     const int d = ch - '0';
-    if (d == check_key_)
-      return fail(fmt::format("digit {} cannot be typed: its key checks", d));
+    if (d == check_key_) return fail(fmt::format("digit {} cannot be typed: its key checks", d));
     Object* k = key_for(d);
     if (!k) return fail(fmt::format("no key bound to digit {}", d));
     keys.push_back(k);

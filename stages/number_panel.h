@@ -55,8 +55,7 @@ class NumberPanel : public Component, public LockPanel {
   int check_key() const { return check_key_; }
 
   // LockPanel: the digit keys, then the check key unless `autocheck`.
-  std::vector<Object*> KeysFor(const std::optional<std::string>& text,
-                               std::string* error) override;
+  std::vector<Object*> KeysFor(const std::optional<std::string>& text, std::string* error) override;
   Object& PanelObject() const override { return owner(); }
   std::string_view MemberName() const override { return member_; }
 

@@ -13,14 +13,18 @@
 namespace qm {
 
 namespace {
-const std::vector<std::string_view> kKeyMethods = {"InputAction01", "InputAction02", "ToggleInput"};
+const std::vector<std::string_view> kKeyMethods = {"InputAction*", "ToggleInput"};
 
 const char* ModeName(TogglePanel::Mode m) {
   switch (m) {
-    case TogglePanel::Mode::Sprite: return "Sprite";
-    case TogglePanel::Mode::Color: return "Color";
-    case TogglePanel::Mode::Position: return "Position";
-    case TogglePanel::Mode::Rotation: return "Rotation";
+    case TogglePanel::Mode::Sprite:
+      return "Sprite";
+    case TogglePanel::Mode::Color:
+      return "Color";
+    case TogglePanel::Mode::Position:
+      return "Position";
+    case TogglePanel::Mode::Rotation:
+      return "Rotation";
   }
   return "?";
 }
@@ -53,7 +57,8 @@ std::string TogglePanel::Describe() const {
 
 std::vector<std::string> TogglePanel::ConfigErrors() const {
   std::vector<std::string> out;
-  if (input_max < 1) out.push_back(fmt::format("input_max is {}; it must be at least 1", input_max));
+  if (input_max < 1)
+    out.push_back(fmt::format("input_max is {}; it must be at least 1", input_max));
   const int states = std::max(input_max, 1);
   for (size_t i = 0; i < input_objs.size(); ++i) {
     const Object* e = input_objs[i];
@@ -73,15 +78,15 @@ std::vector<std::string> TogglePanel::ConfigErrors() const {
     }
   }
   if (mode == Mode::Color && static_cast<int>(change_color.size()) < states)
-    out.push_back(fmt::format("change_color has {} entries for {} states", change_color.size(),
-                              states));
+    out.push_back(
+        fmt::format("change_color has {} entries for {} states", change_color.size(), states));
   if ((mode == Mode::Position || mode == Mode::Rotation) &&
       static_cast<int>(change_transform.size()) < states)
     out.push_back(fmt::format("change_transform has {} entries for {} states",
                               change_transform.size(), states));
   if (input_max >= 1 && !SplitText(answer_text))
-    out.push_back(fmt::format("answer '{}' is no state of the {} elements", answer_text,
-                              input_objs.size()));
+    out.push_back(
+        fmt::format("answer '{}' is no state of the {} elements", answer_text, input_objs.size()));
   return out;
 }
 
@@ -130,7 +135,8 @@ void TogglePanel::ShowState(Object& element, int v) {
         ReportOnce(fmt::format("element '{}' has no sprite for state {}", element.name(), v));
       break;
     case Mode::Color:
-      if (static_cast<size_t>(v) >= change_color.size()) return missing("change_color", change_color.size());
+      if (static_cast<size_t>(v) >= change_color.size())
+        return missing("change_color", change_color.size());
       if (auto* s = element.Get<Sprite>())
         s->color = change_color[static_cast<size_t>(v)];
       else
@@ -225,8 +231,8 @@ std::vector<Object*> TogglePanel::KeysFor(const std::optional<std::string>& text
     if (!key && input_objs[i]) key = FindKey(*input_objs[i], kKeyMethods, &arg);
     if (!key && owner().parent()) key = FindKey(*owner().parent(), kKeyMethods, &arg);
     if (!key) {
-      *error = fmt::format("panel {} ('{}') has no key bound to element {}", member_,
-                           owner().name(), i);
+      *error =
+          fmt::format("panel {} ('{}') has no key bound to element {}", member_, owner().name(), i);
       return {};
     }
     keys.insert(keys.end(), static_cast<size_t>(taps), key);

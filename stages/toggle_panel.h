@@ -32,9 +32,10 @@ class TogglePanel : public Component, public LockPanel {
 
   // --- scene data ---
   Mode mode = Mode::Sprite;
-  std::vector<Object*> input_objs;     // the elements, in answer order
-  std::vector<Vec3> change_transform;  // per state: local position (Position) or rotation (Rotation)
-  std::vector<Color> change_color;     // per state: tint of the element's sprite (Color)
+  std::vector<Object*> input_objs;  // the elements, in answer order
+  std::vector<Vec3>
+      change_transform;             // per state: local position (Position) or rotation (Rotation)
+  std::vector<Color> change_color;  // per state: tint of the element's sprite (Color)
   std::string answer_text;
   int input_max = 2;
   bool autocheck = false;
@@ -66,8 +67,7 @@ class TogglePanel : public Component, public LockPanel {
 
   // LockPanel: per element, its key tapped (target - current) mod input_max times; the text is
   // split into one decimal value per element.
-  std::vector<Object*> KeysFor(const std::optional<std::string>& text,
-                               std::string* error) override;
+  std::vector<Object*> KeysFor(const std::optional<std::string>& text, std::string* error) override;
   Object& PanelObject() const override { return owner(); }
   std::string_view MemberName() const override { return member_; }
   // Splits `text` into one value per element, each in 0 .. input_max - 1 (without leading
