@@ -1,4 +1,4 @@
-// The app-wide queued player of Part 6.1: one looping music channel and 15 effect channels fed
+// The app-wide queued player: one looping music channel and 15 effect channels fed
 // from the sound packages "bgm" and "se"; one queued effect starts per frame; music fades,
 // per-name normalisation, per-effect loop counts, pause and resume. It owns its channels (opened
 // from the backend it found or was given) but not the clips, which belong to the packages.
@@ -37,7 +37,7 @@ class SoundManager : public Singleton<SoundManager> {
   bool WantsUpdate() const override { return true; }
   std::string Describe() const override;
 
-  // --- Interfaces (Part 6.1) ---
+  // --- Interfaces ---
   // Requests an effect: queued once per name; loopCount > 1 (or a name that already has a
   // remaining count) plays it that many times (see docs/sounds.md, "Loop counts").
   void playSE(const std::string& name, int loopCount = 0);

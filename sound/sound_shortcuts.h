@@ -1,4 +1,4 @@
-// The app-wide sound shortcuts of Part 3.1 (MainController's static PlaySE_* operations): each
+// The app-wide sound shortcuts (MainController's static PlaySE_* operations): each
 // requests one effect from the sound manager with a loop count of 0. Also the registration of
 // the sound components for scene files. Owns nothing.
 #pragma once

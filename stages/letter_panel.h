@@ -1,4 +1,4 @@
-// Letter panels (Part 2.1): an on-screen keyboard whose keys append their text to a label; the
+// Letter panels: an on-screen keyboard whose keys append their text to a label; the
 // label shows a placeholder until the first key; a check compares the label with every accepted
 // answer and runs `clear` or `faild` (placeholder shown again with `reset_flg`). One
 // implementation; SoftKeyboard and SoftKeyboard2 differ only in the key sound.

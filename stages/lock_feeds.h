@@ -1,4 +1,4 @@
-// The stage side of the lock panels (Part 2.1): the feeds a stage's InputAction01/02 runs (the
+// The stage side of the lock panels: the feeds a stage's InputAction01/02 runs (the
 // direct feed with delayed check, the pressed-key feeds) and the standard results its
 // InputClear/InputFaild run. Every sequence here runs on the stage controller's object and ends
 // with it; the feed object keeps only the handle of the pending delayed check (`CheckInvoke`).

@@ -1,4 +1,4 @@
-// Number panels (Part 2.1): a key pad whose keys append digits to an entry of at most input_max
+// Number panels: a key pad whose keys append digits to an entry of at most input_max
 // digits, shown as lit markers (how many, not which); a check compares the entry with the answer
 // and runs `clear` (entry kept) or `faild` (entry cleared first when `autocheck`). One
 // implementation; the members (St03_Input_01 ...) differ only by name and by which key checks.

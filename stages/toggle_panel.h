@@ -1,4 +1,4 @@
-// Toggle panels (Part 2.1): a row of elements, each showing a state value 0 .. input_max - 1 by a
+// Toggle panels: a row of elements, each showing a state value 0 .. input_max - 1 by a
 // sprite frame, a tint, a position or a rotation; a tap advances one element, cycling; a check
 // compares the values written in decimal, concatenated, with the answer and runs `clear` or
 // `faild`. One implementation; the members (St01_Input ...) differ only by name and data. The

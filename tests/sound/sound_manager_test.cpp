@@ -1,4 +1,4 @@
-// The sound manager (Part 6.1) over recording channels and in-memory packages: the queue (one
+// The sound manager over recording channels and in-memory packages: the queue (one
 // start per frame, merged duplicates), the 15 effect channels, music fades and clip volume,
 // normalisation, loop counts, pause and resume, waiting before the first frame, the singleton.
 #include <gtest/gtest.h>

@@ -94,7 +94,7 @@ TEST(SoundNames, EverySoundContentAndWalkthroughsNameIsDefined) {
 
 TEST(SoundNames, EveryEntryTheDesignNamesIsDefined) {
   const std::set<std::string> se = Defined("se"), bgm = Defined("bgm");
-  // Parts 1.1, 1.2, 1.5, 1.6, 2.1-2.9, 3.2-3.6: the sound entries and music entries played by name.
+  // Every stage and scene: the sound entries and music entries played by name.
   const char* kSounds[] = {
       "btn_move", "btn_tap", "btn_close", "btn_menu", "btn_hint", "btn_cancel", "btn_clear", "btn_title",
       "btn_start", "btn_item", "upscreen", "item_get", "drawer_01", "open_01", "open_02", "open_03",

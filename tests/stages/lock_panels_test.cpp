@@ -1,4 +1,4 @@
-// Lock panels (Part 2.1): the toggle, number and letter families on their own, the stage-side
+// Lock panels: the toggle, number and letter families on their own, the stage-side
 // feeds through a small test stage built from a scene file, configuration errors, and the keys a
 // walkthrough's `enter PANEL [TEXT]` taps, tapped through the engine until `clear` runs.
 #include <gtest/gtest.h>
