@@ -20,7 +20,7 @@ namespace qm {
 
 namespace {
 
-// Items of stage 1 (Part 2.2), by name.
+// Items of stage 1, by name.
 const std::string kMoney = "item_money_01";
 const std::string kBottle1 = "item_bottle_01";
 const std::string kBottle2 = "item_bottle_02";

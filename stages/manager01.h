@@ -1,4 +1,4 @@
-// Stage 1 (Part 2.2): the coffee mill, the bottles and the scale, the cup lock on the cafe
+// Stage 1: the coffee mill, the bottles and the scale, the cup lock on the cafe
 // shelf's drawer, Dad's tool case and the cleaner that wipes the white paint off the cafe's sign.
 // It owns the stage's puzzle state (the bottle on the scale, the lock's pending check) and the
 // sequences of its intro and clear chain; every object it touches is scene data (Stage01.yaml).
@@ -20,7 +20,7 @@ class Manager01 : public StageController {
  public:
   static constexpr std::string_view kTypeName = "Manager01";
 
-  // --- scene data (Part 2.2 Data model) ---
+  // --- scene data ---
   Tween* clear_effect = nullptr;          // the sparkle over the sign: forward, then backward
   std::vector<Tween*> sc01_signboard;     // the revealed notice, in the close-up and the town
   Object* st01_mill_coffee = nullptr;     // beans in the mill (sprite, tap area, alpha tween)
@@ -77,7 +77,7 @@ class Manager01 : public StageController {
   void UseCleaner();
   void St01_Box_Open(bool open, bool sound);
 
-  // --- the drawer lock (Part 2.1, direct feed with delayed check) ---
+  // --- the drawer lock (a toggle panel fed directly, checked 0.5 s after the last tap) ---
   void InputAction01(int num);
   // The delayed check the feed starts: 0.5 s, then the panel's check.
   Seq CheckInvoke();
