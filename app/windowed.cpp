@@ -123,6 +123,14 @@ class Window {
       return false;
     }
     video_ = true;
+    // Without a display SDL may fall back to a driver that shows nothing; refuse it unless the
+    // user asked for it by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy" || d == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+      err << "quenmora: no display to open a window on (run with --headless, or under xvfb-run)\n";
+      return false;
+    }
     if (TTF_Init() != 0) {
       err << fmt::format("quenmora: SDL_ttf: {}\n", TTF_GetError());
       return false;
