@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/registrations.h"
+#include "app/sdl_audio_factory.h"
 #include "app/stage_probe.h"
 #include "app/windowed.h"
 #include "automation/script.h"
@@ -31,6 +32,7 @@ App::App(AppOptions options, std::ostream& out, std::ostream& err)
 App::~App() {
   if (prefs_) prefs_->Save();
   engine_.reset();
+  audio_.SetOutput(nullptr);
   // The static services must not outlive the store and folders they were given.
   MyPrefs::Attach(nullptr);
   Crypt::Attach(nullptr);
@@ -51,6 +53,10 @@ bool App::Init() {
                                        options_.content_dir);
   std::filesystem::create_directories(files_->CacheFolder(), ec);
   host_.MutableFacts().system_language = options_.lang;
+  if (!options_.headless) {
+    real_audio_ = MakeSdlAudio(options_.content_dir);
+    audio_.SetOutput(real_audio_.get());
+  }
 
   // The static services of the save and the settings.
   MyPrefs::Attach(prefs_.get());

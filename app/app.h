@@ -20,7 +20,7 @@
 namespace qm {
 
 // The scene a run starts in when --scene is not given.
-inline constexpr const char* kFirstScene = "Demo";
+inline constexpr const char* kFirstScene = "Stage01";
 
 // Frames a headless run without a script plays when --frames is not given.
 inline constexpr int kDefaultHeadlessFrames = 600;
@@ -74,7 +74,8 @@ class App {
   AppOptions options_;
   std::ostream& out_;
   std::ostream& err_;
-  HeadlessAudio audio_;
+  HeadlessAudio audio_;                // records every call; in a window it also feeds real_audio_
+  std::unique_ptr<Audio> real_audio_;  // the sound card, windowed runs only
   HeadlessHost host_;
   OfflineHttp http_;
   RecordingAds ads_;

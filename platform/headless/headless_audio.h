@@ -1,5 +1,6 @@
-// The headless audio service: plays nothing, but remembers what was started and stopped so that
-// walkthroughs can ask which sounds played. A sound counts as playing for `sound_length` seconds.
+// The recording audio service: remembers what was started and stopped so that walkthroughs can
+// ask which sounds played. Headless it plays nothing and a sound counts as playing for
+// `sound_length` seconds; in a window it also hands every call on to the real output.
 #pragma once
 
 #include <map>
@@ -19,8 +20,8 @@ class HeadlessAudio : public Audio {
   void StopMusic(float fade = 0) override;
   void SetCategoryVolume(std::string_view category, float volume) override;
   float CategoryVolume(std::string_view category) const override;
-  void PauseAll() override { paused_ = true; }
-  void ResumeAll() override { paused_ = false; }
+  void PauseAll() override;
+  void ResumeAll() override;
   void Update(double dt) override;
 
   bool paused() const { return paused_; }
@@ -31,12 +32,17 @@ class HeadlessAudio : public Audio {
 
   float sound_length = 0.5f;
 
+  // Every call is also passed to `output` (not owned; null for none, the headless case), whose
+  // answers then decide IsPlaying and CategoryVolume.
+  void SetOutput(Audio* output) { output_ = output; }
+
  private:
   std::map<std::string, double, std::less<>> playing_;  // name -> seconds left
   std::map<std::string, float, std::less<>> volumes_;
   std::vector<std::string> played_;
   std::string music_;
   bool paused_ = false;
+  Audio* output_ = nullptr;
 };
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,10 +45,12 @@ TEST_F(AppRun, HelpPrintsTheOptionsAndSucceeds) {
     EXPECT_NE(out.str().find(opt), std::string::npos) << opt;
 }
 
-TEST_F(AppRun, WithoutHeadlessThereIsNoWindowYet) {
+// Without --headless the game opens a window; with no display to open it on it stops at once with
+// a line that says what to do, instead of running a game loop nobody sees.
+TEST_F(AppRun, WithoutADisplayTheWindowedRunStopsAndSaysSo) {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(var);
   EXPECT_EQ(Main({"--save", (dir / "s").string()}), 2);
   EXPECT_NE(err.str().find("run with --headless"), std::string::npos) << err.str();
-  EXPECT_FALSE(fs::exists(dir / "s"));
 }
 
 TEST_F(AppRun, AnUnknownOptionIsAnError) {

@@ -33,7 +33,8 @@ foreach(line IN LISTS lines)
 endforeach()
 
 file(REMOVE_RECURSE "${SAVE}")
-execute_process(COMMAND "${QM_BIN}" --headless --save "${SAVE}" --script "${SCRIPT}"
+# These scripts are about the script runner itself and play the small demo scene.
+execute_process(COMMAND "${QM_BIN}" --headless --scene Demo --save "${SAVE}" --script "${SCRIPT}"
                 RESULT_VARIABLE got_exit OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 
