@@ -7,6 +7,7 @@
 
 #include "app/registrations.h"
 #include "app/sdl_audio_factory.h"
+#include "platform/sdl/picture.h"
 #include "app/stage_probe.h"
 #include "app/windowed.h"
 #include "automation/script.h"
@@ -125,6 +126,13 @@ int App::CheckContent() {
   Problems problems;
   content_->Load(problems);
   for (Problem& p : content_->CheckAll()) problems.push_back(std::move(p));
+  // Every sprite a scene file names must have a picture to be drawn with.
+  PictureBook book;
+  std::vector<PictureProblem> picture_problems;
+  book.LoadDir(options_.content_dir, picture_problems);
+  for (const PictureProblem& p : picture_problems) problems.push_back({p.file, p.line, p.message});
+  for (const std::string& name : MissingPictures(book, options_.content_dir))
+    problems.push_back({"pictures", 0, fmt::format("no picture for sprite \"{}\"", name)});
   for (const Problem& p : problems) err_ << p.ToString() << "\n";
   if (!problems.empty()) {
     err_ << fmt::format("content has {} problem(s)\n", problems.size());
