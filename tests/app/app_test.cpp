@@ -107,7 +107,9 @@ TEST_F(AppRun, StartsInTheFirstSceneOnTheFixedClock) {
 }
 
 TEST_F(AppRun, LaterLoadsGoThroughTheContentBuilder) {
-  App app(Headless(dir / "save"), out, err);
+  AppOptions o = Headless(dir / "save");
+  o.scene = "Demo";
+  App app(o, out, err);
   ASSERT_TRUE(app.Init() && app.StartScene()) << err.str();
   app.engine().LoadScene("Nowhere");
   app.Step();
@@ -158,13 +160,17 @@ TEST_F(AppRun, CheckContentOfThePackagedContentPasses) {
   EXPECT_EQ(out.str(), "content ok: " + std::to_string(scenes) + " scenes\n");
 }
 
-TEST_F(AppRun, AScriptRunsAgainstTheStartScene) {
+TEST_F(AppRun, AScriptRunsAgainstTheSceneItIsGiven) {
   const fs::path script = Write("s.txt", "expect scene Demo\ntap Bell\nexpect shown Blocker\n");
-  EXPECT_EQ(Main({"--headless", "--save", (dir / "s").string(), "--script", script.string()}), 0)
+  EXPECT_EQ(Main({"--headless", "--scene", "Demo", "--save", (dir / "s").string(), "--script",
+                  script.string()}),
+            0)
       << err.str();
   EXPECT_EQ(out.str(), "3 steps passed\n");
   const fs::path failing = Write("f.txt", "tap Bell\nexpect hidden Blocker\n");
-  EXPECT_EQ(Main({"--headless", "--save", (dir / "s").string(), "--script", failing.string()}), 1);
+  EXPECT_EQ(Main({"--headless", "--scene", "Demo", "--save", (dir / "s").string(), "--script",
+                  failing.string()}),
+            1);
   EXPECT_NE(err.str().find(failing.string() + ":2: expect hidden Blocker: \"Blocker\" is shown"),
             std::string::npos)
       << err.str();
