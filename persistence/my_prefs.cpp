@@ -9,19 +9,6 @@
 namespace qm {
 namespace {
 
-std::string_view TypeName(const MyPrefs::Value& v) {
-  switch (v.index()) {
-    case 0:
-      return "int";
-    case 1:
-      return "float";
-    case 2:
-      return "bool";
-    default:
-      return "string";
-  }
-}
-
 std::string_view SuffixOf(const MyPrefs::Value& v) {
   switch (v.index()) {
     case 0:
@@ -46,11 +33,6 @@ std::optional<N> Parse(std::string_view text) {
 }
 
 }  // namespace
-
-InvalidCastError::InvalidCastError(std::string_view table, std::string_view key,
-                                   std::string_view held, std::string_view wanted)
-    : std::runtime_error(fmt::format("{}: \"{}\" holds a {}, not a {}", table, key, held, wanted)) {
-}
 
 MyPrefs::State& MyPrefs::S() {
   static State state;
@@ -159,17 +141,7 @@ void MyPrefs::SetBoolean(std::string_view key, bool value) {
 }
 
 std::string MyPrefs::TextOf(const Value& v) {
-  return std::visit(
-      [](const auto& x) -> std::string {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::string>)
-          return x;
-        else if constexpr (std::is_same_v<T, bool>)
-          return x ? "True" : "False";
-        else
-          return fmt::format("{}", x);  // shortest text that reads back to the same value
-      },
-      v);
+  return qm::TextOf(v);
 }
 
 std::optional<std::string> MyPrefs::GetString(std::string_view key) {
@@ -188,7 +160,7 @@ namespace {
 template <class T>
 T As(std::string_view key, const MyPrefs::Value& v, std::string_view wanted) {
   if (const T* p = std::get_if<T>(&v)) return *p;
-  throw InvalidCastError("MyPrefs", key, TypeName(v), wanted);
+  throw InvalidCastError("MyPrefs", key, TypeNameOf(v), wanted);
 }
 }  // namespace
 

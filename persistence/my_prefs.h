@@ -14,23 +14,16 @@
 #include <type_traits>
 #include <variant>
 
+#include "persistence/typed_value.h"
 #include "platform/prefs.h"
 
 namespace qm {
-
-// A typed getter was applied to a key that holds a value of another type. Thrown by MyPrefs and
-// Session to the caller; what() names the key, the held type and the requested one.
-class InvalidCastError : public std::runtime_error {
- public:
-  InvalidCastError(std::string_view table, std::string_view key, std::string_view held,
-                   std::string_view wanted);
-};
 
 class MyPrefs {
  public:
   // A value of the table. Any other type given to SetValue is kept as its text form (the form it
   // would read back as after a restart).
-  using Value = std::variant<int32_t, float, bool, std::string>;
+  using Value = TypedValue;
 
   static constexpr std::string_view Integer = "_i";
   static constexpr std::string_view Float = "_f";

@@ -5,37 +5,6 @@
 #include "engine/debug.h"
 
 namespace qm {
-namespace {
-
-std::string_view TypeName(const Session::Value& v) {
-  switch (v.index()) {
-    case 0:
-      return "int";
-    case 1:
-      return "float";
-    case 2:
-      return "bool";
-    default:
-      return "string";
-  }
-}
-
-std::string TextOf(const Session::Value& v) {
-  return std::visit(
-      [](const auto& x) -> std::string {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::string>)
-          return x;
-        else if constexpr (std::is_same_v<T, bool>)
-          return x ? "True" : "False";
-        else
-          return fmt::format("{}", x);
-      },
-      v);
-}
-
-}  // namespace
-
 Session::Table& Session::d() {
   static Table table;
   return table;
@@ -56,7 +25,7 @@ const Session::Value* Session::Find(std::string_view key) {
 }
 
 void Session::BadCast(std::string_view key, const Value& held, std::string_view want) {
-  throw InvalidCastError("Session", key, TypeName(held), want);
+  throw InvalidCastError("Session", key, TypeNameOf(held), want);
 }
 
 void Session::SetInt(std::string_view key, int32_t value) {

@@ -11,13 +11,13 @@
 #include <type_traits>
 #include <variant>
 
-#include "persistence/my_prefs.h"  // InvalidCastError
+#include "persistence/typed_value.h"
 
 namespace qm {
 
 class Session {
  public:
-  using Value = std::variant<int32_t, float, bool, std::string>;
+  using Value = TypedValue;
   // Added to every integer by SetInt and taken off by GetInt, modulo 2^32.
   static constexpr uint32_t kDisguise = 0x5A3C96E1u;
 

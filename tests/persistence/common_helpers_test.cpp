@@ -15,27 +15,14 @@
 #include "persistence/cs_object_extension.h"
 #include "persistence/my_extention.h"
 #include "persistence/public_method.h"
+#include "tests/support/log_capture.h"
 
 namespace qm {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::LogCapture;
 
-// Collects warnings and errors that reach the log while it is alive.
-class LogCapture {
- public:
-  LogCapture() {
-    lines().clear();
-    Debug::SetSink([](std::string_view level, std::string_view text) {
-      lines().push_back(std::string(level) + ": " + std::string(text));
-    });
-  }
-  ~LogCapture() { Debug::SetSink(nullptr); }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> captured;
-    return captured;
-  }
-};
+using Bytes = std::vector<std::uint8_t>;
 
 // --- StringBuild ---------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/debug.h"
+#include "tests/support/log_capture.h"
 
 namespace qm {
 
@@ -31,24 +32,7 @@ struct FlagNames<Wide> {
 
 namespace {
 
-class LogCapture {
- public:
-  LogCapture() {
-    lines().clear();
-    Debug::SetVerbose(true);
-    Debug::SetSink([](std::string_view level, std::string_view text) {
-      lines().push_back(std::string(level) + ": " + std::string(text));
-    });
-  }
-  ~LogCapture() {
-    Debug::SetSink(nullptr);
-    Debug::SetVerbose(false);
-  }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> captured;
-    return captured;
-  }
-};
+using test::LogCapture;
 
 TEST(Flag, StartsAllOffWithOneElementPerMemberBelowTheMaximum) {
   Flag<Abc> f(Abc::MAX);
@@ -66,7 +50,7 @@ TEST(Flag, OnFlagSetsTheMembersBit) {
 }
 
 TEST(Flag, SetAllLeavesTheMaximumOutAndOffFlagClearsOne) {
-  LogCapture log;
+  LogCapture log(/*verbose=*/true);
   Flag<Abc> f(Abc::MAX);
   f.SetFlag(true);
   EXPECT_EQ(f.Value(), 7);
@@ -83,7 +67,7 @@ TEST(Flag, SetAllLeavesTheMaximumOutAndOffFlagClearsOne) {
 }
 
 TEST(Flag, AMemberOutsideTheWordIsRefusedAndReadsFalse) {
-  LogCapture log;
+  LogCapture log(/*verbose=*/true);
   Flag<Wide> f(Wide::MAX);
   f.OnFlag(Wide::Big);
   EXPECT_EQ(f.Value(), 0);
@@ -111,7 +95,7 @@ TEST(Flag, Bit31MakesTheWordNegative) {
 
 // Setting all covers every known member below the maximum, refused ones included (silently).
 TEST(Flag, SetAllOverAWideEnumerationSetsOnlyTheUsableBits) {
-  LogCapture log;
+  LogCapture log(/*verbose=*/true);
   Flag<Wide> f(Wide::MAX);
   f.SetFlag(true);
   EXPECT_EQ(static_cast<uint32_t>(f.Value()), 0x80000001u);
@@ -126,7 +110,7 @@ TEST(Flag, SetAllOverAWideEnumerationSetsOnlyTheUsableBits) {
 }
 
 TEST(Flag, NegativeMembersAreOutOfRange) {
-  LogCapture log;
+  LogCapture log(/*verbose=*/true);
   Flag<Signed> f(Signed::MAX, "Signed", {{Signed::Low, "Low"}, {Signed::One, "One"}});
   f.OnFlag(Signed::Low);
   EXPECT_EQ(f.Value(), 0);
@@ -135,7 +119,7 @@ TEST(Flag, NegativeMembersAreOutOfRange) {
 }
 
 TEST(Flag, WithoutNamesMembersAreTheirDecimalValues) {
-  LogCapture log;
+  LogCapture log(/*verbose=*/true);
   Flag<Plain> f(Plain::PMAX);
   f.OnFlag(Plain::P1);
   f.ShowFlag(Plain::P1);
@@ -149,7 +133,7 @@ TEST(Flag, WithoutNamesMembersAreTheirDecimalValues) {
 }
 
 TEST(Flag, AValueWithNoMemberIsNamedByItsNumber) {
-  LogCapture log;
+  LogCapture log(/*verbose=*/true);
   Flag<Abc> f(Abc::MAX);
   f.ShowFlag(static_cast<Abc>(9));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"log: Abc.9: False"}));

@@ -13,9 +13,12 @@
 #include "engine/debug.h"
 #include "persistence/save_keys.h"
 #include "platform/headless/memory_prefs.h"
+#include "tests/support/log_capture.h"
 
 namespace qm {
 namespace {
+
+using test::LogCapture;
 
 // A memory store that counts what reaches it, to tell a rewrite from a plain save.
 class CountingPrefs : public MemoryPrefs {
@@ -28,21 +31,6 @@ class CountingPrefs : public MemoryPrefs {
   void Set(std::string_view key, Value v) override {
     ++writes;
     MemoryPrefs::Set(key, std::move(v));
-  }
-};
-
-class LogCapture {
- public:
-  LogCapture() {
-    lines().clear();
-    Debug::SetSink([](std::string_view level, std::string_view text) {
-      lines().push_back(std::string(level) + ": " + std::string(text));
-    });
-  }
-  ~LogCapture() { Debug::SetSink(nullptr); }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> captured;
-    return captured;
   }
 };
 

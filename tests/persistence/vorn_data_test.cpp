@@ -9,26 +9,14 @@
 
 #include "engine/debug.h"
 #include "platform/files.h"
+#include "tests/support/log_capture.h"
 
 namespace qm {
 namespace {
 
-namespace fs = std::filesystem;
+using test::LogCapture;
 
-class LogCapture {
- public:
-  LogCapture() {
-    lines().clear();
-    Debug::SetSink([](std::string_view level, std::string_view text) {
-      lines().push_back(std::string(level) + ": " + std::string(text));
-    });
-  }
-  ~LogCapture() { Debug::SetSink(nullptr); }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> captured;
-    return captured;
-  }
-};
+namespace fs = std::filesystem;
 
 VornDataAsset Asset(std::initializer_list<Data> entries) {
   VornDataAsset a;
