@@ -41,9 +41,10 @@ class Label : public Component {
   int order = 0;
   bool visible = true;
 
-  // The text cut into coloured runs: "[c]" + colour code (six hex digits, optionally in
-  // brackets as "[RRGGBB]") starts a coloured span, "[-]" and "[/c]" return to the label colour.
-  // Unknown or unclosed markup is kept as plain text.
+  // The text cut into coloured runs: a colour code in brackets ("[RRGGBB]" or "[RRGGBBAA]")
+  // starts a coloured span and "[-]" ends the innermost one (back to the colour before it).
+  // "[c]" and "[/c]" are markers the label ignores (dropped, no change of colour); a "[-]" with
+  // no span open is dropped too. Unknown or unclosed markup is kept as plain text.
   std::vector<TextRun> Runs() const;
   // The text without any colour markup (what a reader sees).
   std::string PlainText() const;
