@@ -292,11 +292,19 @@ std::string ScriptRunner::BusyReason() {
 }
 
 std::string ScriptRunner::Settle(double max_seconds) {
+  // Idle for a few frames in a row: a step often waits a frame before its effect begins (a faded
+  // move starts its cover one frame after the press), and that frame is not "taking input".
+  constexpr int kQuietFrames = 3;
   const int max_frames = FramesFor(max_seconds);
+  int quiet = 0;
   for (int f = 0;; ++f) {
     const std::string busy = BusyReason();
-    if (busy.empty()) return {};
-    if (f >= max_frames) return fmt::format("still busy after {:g} s: {}", max_seconds, busy);
+    quiet = busy.empty() ? quiet + 1 : 0;
+    if (quiet >= kQuietFrames) return {};
+    if (f >= max_frames) {
+      if (busy.empty()) return {};
+      return fmt::format("still busy after {:g} s: {}", max_seconds, busy);
+    }
     Frame();
   }
 }
