@@ -70,7 +70,8 @@ bool Engine::BuildAndInstall(const std::string& name, LoadMode mode) {
   std::unique_ptr<Scene> s = builder_(*this, name);
   if (!s) {
     last_load_error_ = "scene \"" + name + "\" could not be built";
-    Debug::LogError("cannot load scene \"" + name + "\"; the current scene stays");
+    Debug::LogError("cannot load scene \"" + name + "\"" +
+                    (scenes_.empty() ? std::string() : "; the current scene stays"));
     return false;
   }
   last_load_error_.clear();
