@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/window_renderer.h"
 
 namespace qm {
 
@@ -136,9 +138,14 @@ class Window {
       return false;
     }
     ttf_ = true;
-    std::vector<PictureProblem> problems;
-    book_.LoadDir(app.options().content_dir, problems);
-    for (const PictureProblem& p : problems) err << p.ToString() << "\n";
+    // The pictures are read while the window, the renderer and the App start; the first frame
+    // waits for them (BookReady).
+    book_loading_ = std::async(std::launch::async, [this, dir = app.options().content_dir] {
+      std::vector<PictureProblem> problems;
+      book_.LoadDir(dir, problems);
+      return problems;
+    });
+    err_ = &err;
 
     SDL_Rect usable{0, 0, 1080, 1920};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
@@ -152,9 +159,7 @@ class Window {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    sdl_renderer_ = SDL_CreateRenderer(
-        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    sdl_renderer_ = CreateWindowRenderer(window_);
     if (!sdl_renderer_) {
       err << fmt::format("quenmora: no renderer: {}\n", SDL_GetError());
       return false;
@@ -202,7 +207,14 @@ class Window {
     return ToReference(nx * ww, ny * wh);
   }
 
+  // Waits for the picture book (once) and prints its problems.
+  void BookReady() {
+    if (!book_loading_.valid()) return;
+    for (const PictureProblem& p : book_loading_.get()) *err_ << p.ToString() << "\n";
+  }
+
   void Show(Engine& e, bool overlay, const std::string& corner) {
+    BookReady();
     const auto t0 = Clock::now();
     renderer_->Draw(e.BuildDrawList());
     if (overlay) renderer_->DrawDebug(DebugBoxes(e), corner);
@@ -212,6 +224,7 @@ class Window {
   }
 
   bool Screenshot(Engine& e, const std::string& file, std::string* error) {
+    BookReady();
     renderer_->Draw(e.BuildDrawList());
     return renderer_->SaveScreenshot(file, error);
   }
@@ -225,6 +238,8 @@ class Window {
  private:
   Vec2 ref_{1080, 1920};
   PictureBook book_;
+  std::future<std::vector<PictureProblem>> book_loading_;
+  std::ostream* err_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
@@ -353,9 +368,14 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err) {
     app.screenshot_hook = [&](const std::string& file, std::string* error) {
       return win.Screenshot(app.engine(), file, error);
     };
+    size_t shown_hash = 0;
     app.frame_hook = [&] {
       SDL_Event ev;
       while (SDL_PollEvent(&ev)) handle(ev, nullptr);
+      // A frame that looks like the one on screen is not drawn again.
+      const size_t h = HashDrawList(app.engine().BuildDrawList());
+      if (h == shown_hash && !win.dirty && !overlay) return;
+      shown_hash = h;
       win.Show(app.engine(), overlay, {});
     };
     return app.RunScript();
@@ -363,6 +383,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err) {
 
   if (!app.Init() || !app.StartScene()) return 1;
   Engine& e = app.engine();
+  win.BookReady();  // before the engine may draw through the renderer
   e.platform().renderer = &win.renderer();
   (void)out;
 

@@ -1,18 +1,21 @@
 // The SDL front end's costs: one drawn frame of a stage while the message window types (540x960,
-// software renderer, off screen), and start-up to the first presented frame against a minimal
-// SDL2 program that opens a window and presents one frame. The window benchmarks need a display
+// software renderer, off screen and in a window with the present), and start-up to the first
+// presented frame against a minimal SDL2 program that opens a window and presents one frame
+// (with SDL's default renderer, and with its software one). The window benchmarks need a display
 // (run under xvfb-run); without one they are skipped.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <future>
 #include <sstream>
 
 #include "app/app.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sdl/window_renderer.h"
 
 namespace qm {
 namespace {
@@ -35,18 +38,18 @@ void RunLines(ScriptRunner& r, const char* text) {
   r.Run(s);
 }
 
-// One frame (engine step + draw) of Stage00 while the item's text types, at 540x960.
-void BM_TypingFrame540(benchmark::State& state) {
+bool HaveDisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+// Typing frames of Stage00 (engine step + draw, and the present in a window) at 540x960.
+void TypingFrames(benchmark::State& state, SdlRenderer& renderer, bool present) {
   std::ostringstream out, err;
   App app(StageOptions(), out, err);
   if (!app.Init() || !app.StartScene()) {
     state.SkipWithError("the stage did not start");
-    return;
-  }
-  std::string why;
-  auto off = OffscreenRenderer::Create(QM_CONTENT_DIR, 0.5f, &why, nullptr);
-  if (!off) {
-    state.SkipWithError(why.c_str());
     return;
   }
   ScriptRunner runner(app.engine(), out);
@@ -61,18 +64,55 @@ void BM_TypingFrame540(benchmark::State& state) {
       state.ResumeTiming();
     }
     app.engine().Step(1.0 / 60);
-    off->renderer().Draw(app.engine().BuildDrawList());
+    renderer.Draw(app.engine().BuildDrawList());
+    if (present) renderer.Present(0, 0, renderer.target_width(), renderer.target_height());
     ++frame;
   }
-  state.counters["labels_rendered"] = static_cast<double>(off->renderer().stats.labels_rendered);
+  state.counters["labels_rendered"] = static_cast<double>(renderer.stats.labels_rendered);
+  state.counters["cache_MB"] =
+      static_cast<double>(renderer.stats.picture_bytes + renderer.stats.label_bytes) / (1 << 20);
+}
+
+// Off screen: SDL's software renderer on a surface.
+void BM_TypingFrame540(benchmark::State& state) {
+  std::string why;
+  auto off = OffscreenRenderer::Create(QM_CONTENT_DIR, 0.5f, &why, nullptr);
+  if (!off) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  TypingFrames(state, off->renderer(), false);
 }
 BENCHMARK(BM_TypingFrame540)->Unit(benchmark::kMillisecond);
 
-bool HaveDisplay() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+// In a 540x960 window with the renderer the game's window picks, presented every frame.
+void BM_TypingFrameWindow540(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  TTF_Init();
+  SDL_Window* w = SDL_CreateWindow("typing", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                   960, 0);
+  SDL_Renderer* r = CreateWindowRenderer(w);
+  {
+    PictureBook book;
+    std::vector<PictureProblem> problems;
+    book.LoadDir(QM_CONTENT_DIR, problems);
+    SdlRenderer renderer(r, book);
+    renderer.SetRenderScale(0.5f);
+    std::string why;
+    if (renderer.Init(&why)) TypingFrames(state, renderer, true);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) state.SetLabel(info.name);
+  }
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(w);
+  TTF_Quit();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
 }
+BENCHMARK(BM_TypingFrameWindow540)->Unit(benchmark::kMillisecond);
 
 // A minimal SDL2 program: video, a window, a renderer, one cleared frame presented.
 void BM_StartupMinimalSdl(benchmark::State& state) {
@@ -96,8 +136,31 @@ void BM_StartupMinimalSdl(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupMinimalSdl)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The game's start-up path to its first presented frame: video, window, renderer, fonts and
-// pictures, the App (store, content, start scene), one step, the frame drawn and presented.
+// The same with SDL's software renderer on a plain window framebuffer: the floor of a window.
+void BM_StartupMinimalSdlSoftware(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  for (auto _ : state) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* w = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                     960, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  }
+}
+BENCHMARK(BM_StartupMinimalSdlSoftware)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The game's start-up path to its first presented frame: video, window, the renderer the game's
+// window picks, fonts and pictures, the App (store, content, start scene), one step, the frame drawn and presented.
 void BM_StartupGameFirstFrame(benchmark::State& state) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display (run under xvfb-run)");
@@ -108,12 +171,14 @@ void BM_StartupGameFirstFrame(benchmark::State& state) {
     TTF_Init();
     SDL_Window* w = SDL_CreateWindow("game", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
                                      960, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = CreateWindowRenderer(w);
     {
+      // As the window does: the pictures are read while the App starts.
       PictureBook book;
-      std::vector<PictureProblem> problems;
-      book.LoadDir(QM_CONTENT_DIR, problems);
+      auto loading = std::async(std::launch::async, [&book] {
+        std::vector<PictureProblem> problems;
+        book.LoadDir(QM_CONTENT_DIR, problems);
+      });
       SdlRenderer renderer(r, book);
       renderer.SetRenderScale(0.5f);
       std::string why;
@@ -125,6 +190,7 @@ void BM_StartupGameFirstFrame(benchmark::State& state) {
       app.Init();
       app.StartScene();
       app.engine().Step(1.0 / 60);
+      loading.get();
       renderer.Draw(app.engine().BuildDrawList());
       renderer.Present(0, 0, 540, 960);
     }

@@ -406,6 +406,12 @@ std::vector<std::string> PictureBook::Names() const {
 Image PictureBook::Rasterise(const Picture& p, float scale, GlyphSource* glyphs) const {
   const int w = std::max(1, static_cast<int>(std::lround(p.size.x * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(p.size.y * scale)));
+  return RasteriseTo(p, w, h, glyphs);
+}
+
+Image PictureBook::RasteriseTo(const Picture& p, int w, int h, GlyphSource* glyphs) const {
+  w = std::max(1, w);
+  h = std::max(1, h);
   Image img(w, h);
   Draw(p, img, 0, 0, w / p.size.x, h / p.size.y, glyphs, 0);
   return img;

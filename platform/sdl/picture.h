@@ -71,6 +71,8 @@ class PictureBook {
   // The picture at `scale` pixels per picture unit, at least 1x1 pixel. `glyphs` may be null
   // (glyph and text shapes are then skipped). Unknown `use` names and cycles draw nothing.
   Image Rasterise(const Picture& p, float scale, GlyphSource* glyphs) const;
+  // The picture stretched to exactly w x h pixels (each at least 1).
+  Image RasteriseTo(const Picture& p, int w, int h, GlyphSource* glyphs) const;
 
  private:
   void Draw(const Picture& p, Image& img, float ox, float oy, float sx, float sy,

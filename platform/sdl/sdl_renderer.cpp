@@ -15,8 +15,6 @@ namespace qm {
 
 namespace {
 
-constexpr size_t kLabelCacheMax = 400;
-
 Uint8 Byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
 }
@@ -123,13 +121,14 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<TextRun>& runs, int m
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const PictureBook& book, Vec2 reference,
-                         FontFiles fonts)
-    : r_(renderer), book_(book), ref_(reference), files_(std::move(fonts)) {}
+                         FontFiles fonts, CacheLimits limits)
+    : r_(renderer), book_(book), ref_(reference), files_(std::move(fonts)), limits_(limits) {}
 
 SdlRenderer::~SdlRenderer() {
   DropCaches();
   if (target_) SDL_DestroyTexture(target_);
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  for (Face& f : faces_)
+    if (f.font) TTF_CloseFont(f.font);
   if (emoji_) TTF_CloseFont(emoji_);
 }
 
@@ -150,10 +149,42 @@ void SdlRenderer::DropCaches() {
   for (auto& [k, t] : pictures_)
     if (t.tex) SDL_DestroyTexture(t.tex);
   pictures_.clear();
+  picture_bytes_ = 0;
   for (auto& [k, t] : labels_)
     if (t.t.tex) SDL_DestroyTexture(t.t.tex);
   labels_.clear();
   label_lru_.clear();
+  label_bytes_ = 0;
+}
+
+void SdlRenderer::TrimPictures() {
+  // Stale ones go in any case; over the limit, the least recently drawn go first.
+  std::vector<std::pair<uint64_t, std::string>> order;
+  for (auto& [name, t] : pictures_)
+    if (t.last_draw < draw_serial_) order.push_back({t.last_draw, name});
+  std::sort(order.begin(), order.end());
+  for (const auto& [last, name] : order) {
+    const bool stale = draw_serial_ - last > limits_.stale_draws;
+    if (!stale && picture_bytes_ <= limits_.picture_bytes) break;
+    auto it = pictures_.find(name);
+    picture_bytes_ -= it->second.bytes();
+    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    pictures_.erase(it);
+    ++stats.pictures_evicted;
+  }
+}
+
+void SdlRenderer::TrimLabels() {
+  while (!label_lru_.empty() &&
+         (labels_.size() > limits_.max_labels || label_bytes_ > limits_.label_bytes ||
+          draw_serial_ - labels_[label_lru_.back()].t.last_draw > limits_.stale_draws)) {
+    auto it = labels_.find(label_lru_.back());
+    if (it->second.t.last_draw == draw_serial_) break;  // drawn in this frame: keep
+    label_bytes_ -= it->second.t.bytes();
+    if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+    labels_.erase(it);
+    label_lru_.pop_back();
+  }
 }
 
 void SdlRenderer::SetRenderScale(float scale) {
@@ -165,17 +196,22 @@ void SdlRenderer::SetRenderScale(float scale) {
   scale_ = scale;
   tw_ = w;
   th_ = h;
-  target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  // Opaque XRGB: the format of most window surfaces (a plain copy to present), and the one SDL's
+  // software blitter blends ARGB sprites onto fastest.
+  target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
 }
 
 TTF_Font* SdlRenderer::Font(int px, bool bold) {
   px = std::clamp(px, 4, 400);
-  auto key = std::make_pair(px, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex((bold ? files_.sans_bold : files_.sans).c_str(), px, 0);
-  if (!f && bold) f = TTF_OpenFontIndex(files_.sans.c_str(), px, 0);
-  if (f) fonts_[key] = f;
-  return f;
+  Face& face = faces_[bold ? 1 : 0];
+  if (!face.font) {
+    face.font = TTF_OpenFontIndex((bold ? files_.sans_bold : files_.sans).c_str(), px, 0);
+    if (!face.font && bold) face.font = TTF_OpenFontIndex(files_.sans.c_str(), px, 0);
+    if (!face.font) return nullptr;
+    face.px = px;
+  }
+  if (face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
+  return face.font;
 }
 
 SdlRenderer::Tex SdlRenderer::MakeTexture(const std::vector<uint32_t>& argb, int w, int h,
@@ -211,18 +247,57 @@ std::optional<Image> SdlRenderer::RenderGlyphs(const std::string& text, bool emo
   return img;
 }
 
-SdlRenderer::Tex& SdlRenderer::PictureTexture(const std::string& name) {
-  if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+bool SdlRenderer::Settled(const std::string& name, int w, int h) {
+  Want& want = wants_[name];
+  if (want.w == w && want.h == h && want.last + 1 >= draw_serial_) {
+    want.last = draw_serial_;
+    return draw_serial_ - want.since >= kSettleDraws;
+  }
+  want = {w, h, draw_serial_, draw_serial_};
+  return false;
+}
+
+SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, int h) {
+  // Never more than twice the target's side: a sprite zoomed past the screen is drawn scaled.
+  const int cap = 2 * std::max(tw_, th_);
+  if (w > cap || h > cap) {
+    const float k = float(cap) / std::max(w, h);
+    w = static_cast<int>(w * k);
+    h = static_cast<int>(h * k);
+  }
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  const std::string prefix = name + '\x1f';
+  Tex* best = nullptr;
+  float best_err = 0;
+  for (auto it = pictures_.lower_bound(prefix);
+       it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    Tex& t = it->second;
+    if (std::abs(t.w - w) <= 1 && std::abs(t.h - h) <= 1) {
+      t.last_draw = draw_serial_;
+      return &t;
+    }
+    const float err = std::abs(std::log(float(t.w) / w)) + std::abs(std::log(float(t.h) / h));
+    if (!best || err < best_err) best = &t, best_err = err;
+  }
+  // Drawn at a size it has no texture of: while that size keeps changing (a scale tween), the
+  // nearest texture is stretched; once it holds for a few frames, the picture is rasterised at it.
+  if (best && !Settled(name, w, h)) {
+    best->last_draw = draw_serial_;
+    return best;
+  }
   const auto t0 = std::chrono::steady_clock::now();
   const Picture* p = book_.Find(name);
   Image img;
   if (p) {
-    img = book_.Rasterise(*p, scale_, this);
+    img = book_.RasteriseTo(*p, w, h, this);
   } else {
     if (unknown_.insert(name).second)
       Debug::LogWarning(fmt::format("no picture for sprite \"{}\" (content/pictures/*.yaml)", name));
     // A clearly marked placeholder: magenta and black stripes in a frame.
     img = Image(std::max(8, static_cast<int>(64 * scale_)), std::max(8, static_cast<int>(64 * scale_)));
+    w = img.w;
+    h = img.h;
     Paint m, k;
     m.stops = {Color{1, 0, 1, 1}};
     k.stops = {Color{0.1f, 0, 0.1f, 1}};
@@ -231,17 +306,30 @@ SdlRenderer::Tex& SdlRenderer::PictureTexture(const std::string& name) {
       DrawLine(img, i, img.h, i + img.h, 0, std::max(2.f, img.w / 16.f), m, 1);
   }
   std::vector<uint32_t> argb = img.ToArgb();
-  bool opaque = true;
-  for (uint32_t v : argb)
-    if ((v >> 24) != 255) {
-      opaque = false;
-      break;
-    }
-  Tex& t = pictures_[name] = MakeTexture(argb, img.w, img.h, opaque);
+  img = Image();  // the float pixels go before the texture is made
+  bool opaque = true, solid = true;
+  for (uint32_t v : argb) {
+    opaque = opaque && (v >> 24) == 255;
+    solid = solid && v == argb[0];
+    if (!opaque && !solid) break;
+  }
+  Tex& t = pictures_[fmt::format("{}{}x{}", prefix, w, h)];
+  if (solid) {
+    // One colour (a cover, a dimmer): filled as a rectangle, no texture.
+    t.w = w;
+    t.h = h;
+    t.opaque = opaque;
+    t.solid = true;
+    t.solid_argb = argb[0];
+  } else {
+    t = MakeTexture(argb, w, h, opaque);
+  }
+  t.last_draw = draw_serial_;
+  picture_bytes_ += t.bytes();
   ++stats.pictures_rasterised;
   stats.raster_ms +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return t;
+  return &t;
 }
 
 const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
@@ -252,6 +340,7 @@ const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
                                       Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), d.name);
   if (auto it = labels_.find(key); it != labels_.end()) {
     label_lru_.splice(label_lru_.begin(), label_lru_, it->second.lru);
+    it->second.t.last_draw = draw_serial_;
     return &it->second.t;
   }
   TTF_Font* font = Font(px, false);
@@ -289,19 +378,13 @@ const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
   SDL_FreeSurface(canvas);
   if (!t.tex) return nullptr;
   SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  t.last_draw = draw_serial_;
   ++stats.labels_rendered;
   label_lru_.push_front(key);
   auto& entry = labels_[key];
   entry.t = t;
   entry.lru = label_lru_.begin();
-  while (labels_.size() > kLabelCacheMax) {
-    auto it = labels_.find(label_lru_.back());
-    if (it != labels_.end()) {
-      SDL_DestroyTexture(it->second.t.tex);
-      labels_.erase(it);
-    }
-    label_lru_.pop_back();
-  }
+  label_bytes_ += t.bytes();
   return &entry.t;
 }
 
@@ -322,22 +405,29 @@ void SdlRenderer::DrawLabel(const DrawItem& d) {
 }
 
 void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
+  ++draw_serial_;
   SDL_SetRenderTarget(r_, target_);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
-  // Start at the last opaque sprite that covers the whole screen (a closed cover): nothing under
-  // it shows, so nothing under it is rasterised or drawn.
+  // Start at the last opaque sprite that covers the whole screen (a closed cover, a backdrop):
+  // nothing under it shows, so nothing under it is rasterised or drawn, nor the target cleared.
   size_t first = 0;
+  bool covered = false;
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& d = items[i];
     if (d.kind != DrawItem::Sprite || d.color.a < 0.999f || std::abs(d.rotation) > 0.01f) continue;
     if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
         d.center.x + d.size.x / 2 < ref_.x - 0.5f || d.center.y + d.size.y / 2 < ref_.y - 0.5f)
       continue;
-    if (PictureTexture(std::string(d.name)).opaque) {
+    const Tex* t = PictureTexture(std::string(d.name), static_cast<int>(std::lround(d.size.x * scale_)),
+                                  static_cast<int>(std::lround(d.size.y * scale_)));
+    if (t->opaque) {
       first = i;
+      covered = true;
       break;
     }
+  }
+  if (!covered) {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
   }
   for (size_t i = first; i < items.size(); ++i) {
     const DrawItem& d = items[i];
@@ -346,12 +436,38 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
       DrawLabel(d);
       continue;
     }
-    Tex& t = PictureTexture(std::string(d.name));
-    if (!t.tex) continue;
     const float w = d.size.x * scale_, h = d.size.y * scale_;
     SDL_Rect dst{static_cast<int>(std::lround(d.center.x * scale_ - w / 2)),
                  static_cast<int>(std::lround(d.center.y * scale_ - h / 2)),
                  static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+    if (dst.w <= 0 || dst.h <= 0) continue;
+    // Off the target (a location parked aside): not drawn, so not rasterised or kept either.
+    const float reach = std::abs(d.rotation) > 0.01f ? std::hypot(w, h) / 2 : 0;
+    const float cx = d.center.x * scale_, cy = d.center.y * scale_;
+    if (std::max(cx + w / 2, cx + reach) < 0 || std::min(cx - w / 2, cx - reach) > tw_ ||
+        std::max(cy + h / 2, cy + reach) < 0 || std::min(cy - h / 2, cy - reach) > th_)
+      continue;
+    Tex& t = *PictureTexture(std::string(d.name), dst.w, dst.h);
+    if (t.solid && std::abs(d.rotation) <= 0.01f) {
+      // SDL's blended rectangle fill is several times faster than a blended, tinted copy.
+      const uint32_t c = t.solid_argb;
+      const Uint8 a = Byte((c >> 24) / 255.f * d.color.a);
+      if (a == 0) continue;
+      SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, Byte(((c >> 16) & 255) / 255.f * d.color.r),
+                             Byte(((c >> 8) & 255) / 255.f * d.color.g),
+                             Byte((c & 255) / 255.f * d.color.b), a);
+      SDL_RenderFillRect(r_, &dst);
+      continue;
+    }
+    if (t.solid) {  // rotated: it needs a texture after all
+      std::vector<uint32_t> px(size_t(t.w) * t.h, t.solid_argb);
+      const uint64_t last = t.last_draw;
+      t = MakeTexture(px, t.w, t.h, t.opaque);
+      t.last_draw = last;
+      picture_bytes_ += t.bytes();
+    }
+    if (!t.tex) continue;
     if (std::abs(dst.w - t.w) <= 1 && std::abs(dst.h - t.h) <= 1) dst.w = t.w, dst.h = t.h;
     SDL_SetTextureColorMod(t.tex, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
     SDL_SetTextureAlphaMod(t.tex, Byte(d.color.a));
@@ -373,6 +489,14 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
       DrawLabel(cap);
     }
   }
+  SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
+  if (wants_.size() > 4 * pictures_.size() + 64) wants_.clear();
+  TrimLabels();
+  stats.picture_bytes = picture_bytes_;
+  stats.label_bytes = label_bytes_;
+  stats.pictures_cached = pictures_.size();
+  stats.labels_cached = labels_.size();
 }
 
 void SdlRenderer::DrawDebug(const std::vector<DebugBox>& boxes, const std::string& corner) {
@@ -412,8 +536,12 @@ void SdlRenderer::DrawDebug(const std::vector<DebugBox>& boxes, const std::strin
 
 void SdlRenderer::Present(int x, int y, int w, int h) {
   SDL_SetRenderTarget(r_, nullptr);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  if (x > 0 || y > 0 || w < ow || h < oh) {  // bars to paint
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+  }
   SDL_Rect dst{x, y, w, h};
   SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(r_, target_, nullptr, &dst);

@@ -1,8 +1,10 @@
-// The SDL2 renderer of the draw list: sprites from the picture book (rasterised once per sprite
-// name and render scale into a texture cache), labels in Noto Sans CJK with the colour markup
-// (cached per text, size, width and colour), all drawn back to front into an off-screen target of
-// reference size x render scale, which Present() letterboxes into the window. Works with SDL's
-// software renderer. It owns its textures and fonts, not the SDL_Renderer or the book.
+// The SDL2 renderer of the draw list: sprites from the picture book (rasterised on first draw at
+// the size they are drawn at, in target pixels, into a texture cache), labels in Noto Sans CJK with the colour markup (cached
+// per text, size, width and colour), all drawn back to front into an off-screen target of
+// reference size x render scale, which Present() letterboxes into the window. Both caches are
+// bounded in bytes and drop what has not been drawn for a while; one font face per weight is
+// resized as needed. Works with SDL's software renderer. It owns its textures and fonts, not the
+// SDL_Renderer or the book.
 //
 // Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, wrapping at the box
 // width, "\n", vertical centring in short boxes), placeholders for unknown sprite names (warned
@@ -38,11 +40,21 @@ struct DebugBox {
   std::string label;
 };
 
+// How much the texture caches may hold (bytes of texture pixels, 4 per pixel). Over the limit,
+// the textures drawn longest ago go first (never one drawn in the current frame); a texture not
+// drawn for `stale_draws` frames goes in any case.
+struct CacheLimits {
+  size_t picture_bytes = size_t(24) << 20;
+  size_t label_bytes = size_t(6) << 20;
+  size_t max_labels = 400;
+  uint64_t stale_draws = 1800;  // about 30 s of drawn frames at 60 Hz
+};
+
 class SdlRenderer : public Renderer, public GlyphSource {
  public:
   // `renderer` and `book` must outlive this object. SDL and SDL_ttf must be initialised.
   SdlRenderer(SDL_Renderer* renderer, const PictureBook& book, Vec2 reference = {1080, 1920},
-              FontFiles fonts = {});
+              FontFiles fonts = {}, CacheLimits limits = {});
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
   ~SdlRenderer() override;
@@ -77,8 +89,13 @@ class SdlRenderer : public Renderer, public GlyphSource {
 
   struct Stats {
     size_t pictures_rasterised = 0;
+    size_t pictures_evicted = 0;
     size_t labels_rendered = 0;
     double raster_ms = 0;
+    size_t picture_bytes = 0;  // now in the cache
+    size_t label_bytes = 0;
+    size_t pictures_cached = 0;
+    size_t labels_cached = 0;
   } stats;
 
  private:
@@ -86,30 +103,55 @@ class SdlRenderer : public Renderer, public GlyphSource {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;
+    bool solid = false;        // one colour everywhere: drawn as a filled rectangle, no texture
+    uint32_t solid_argb = 0;   // that colour, straight ARGB
+    uint64_t last_draw = 0;  // draw_serial_ when last drawn
+    size_t bytes() const { return tex ? size_t(w) * h * 4 : 0; }
   };
   struct LabelTex {
     Tex t;
     std::list<std::string>::iterator lru;
   };
-  Tex& PictureTexture(const std::string& name);
+  // One face per weight, resized to the size asked for (SDL_ttf drops its glyph cache on a
+  // resize; labels are cached, so that is rare).
+  struct Face {
+    TTF_Font* font = nullptr;
+    int px = 0;
+  };
+  // A size a picture is asked for, to tell a settled size from one a tween keeps changing.
+  struct Want {
+    int w = 0, h = 0;
+    uint64_t since = 0, last = 0;  // draw serials
+  };
+  static constexpr uint64_t kSettleDraws = 2;
+  // The picture's texture at w x h target pixels (rasterised on first use; never null).
+  Tex* PictureTexture(const std::string& name, int w, int h);
+  bool Settled(const std::string& name, int w, int h);
   const Tex* LabelTexture(const DrawItem& d);
   TTF_Font* Font(int px, bool bold);
   Tex MakeTexture(const std::vector<uint32_t>& argb, int w, int h, bool opaque);
   void DrawLabel(const DrawItem& d);
   void DropCaches();
+  void TrimPictures();
+  void TrimLabels();
 
   SDL_Renderer* r_;
   const PictureBook& book_;
   Vec2 ref_;
   FontFiles files_;
+  CacheLimits limits_;
   float scale_ = 1;
   int tw_ = 0, th_ = 0;
+  uint64_t draw_serial_ = 0;
   SDL_Texture* target_ = nullptr;
   TTF_Font* emoji_ = nullptr;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  std::unordered_map<std::string, Tex> pictures_;
+  Face faces_[2];  // regular, bold
+  std::map<std::string, Tex> pictures_;  // by "name\x1fWxH"
+  std::unordered_map<std::string, Want> wants_;
+  size_t picture_bytes_ = 0;
   std::unordered_map<std::string, LabelTex> labels_;
-  std::list<std::string> label_lru_;
+  std::list<std::string> label_lru_;  // most recent first
+  size_t label_bytes_ = 0;
   std::set<std::string> unknown_;
 };
 
