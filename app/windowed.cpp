@@ -302,7 +302,7 @@ std::function<bool(const std::string&, std::string*)> HeadlessScreenshotHook(App
   };
 }
 
-int RunWindowed(App& app, std::ostream& out, std::ostream& err) {
+int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHooks& hooks) {
   Window win;
   if (!win.Open(app, err)) return 2;
   bool running = true;
@@ -411,6 +411,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err) {
     feed.Feed(e);
     e.Step(dt);
     frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (hooks.after_frame) hooks.after_frame(e);
     const size_t h = HashDrawList(e.BuildDrawList());
     if (h != last_hash || win.dirty || overlay) {
       last_hash = h;

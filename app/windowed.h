@@ -9,14 +9,23 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace qm {
 
 class App;
+class Engine;
+
+// What a caller may watch of a windowed run (tests that drive the window from outside).
+struct WindowedHooks {
+  // On the main thread after every frame of the interactive loop, once the scene has started.
+  std::function<void(Engine&)> after_frame;
+};
 
 // Runs the game the options ask for in a window (a script too: then every scripted frame is shown
 // and `screenshot` reads the window's frame). Returns the process exit status (2: no window).
-int RunWindowed(App& app, std::ostream& out, std::ostream& err);
+// Ends on the window's close (SDL_QUIT, also from SIGINT/SIGTERM or SDL_PushEvent).
+int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHooks& hooks = {});
 
 // The `screenshot FILE` hook of a headless run: draws the App's current frame with an off-screen
 // software renderer at 1080x1920 (made on first use) and writes it as PNG. The App must outlive it.
