@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "engine/debug.h"
 #include "sound/synth.h"
@@ -15,7 +15,7 @@ namespace qm {
 namespace {
 
 constexpr int kMusicChannel = 0;
-constexpr int kFirstSound = 1, kSoundEnd = 32;  // the service's own sound entries
+constexpr int kFirstSound = 1, kSoundEnd = 32;         // the service's own sound entries
 constexpr int kFirstManager = 32, kChannelCount = 64;  // the sound manager's channels
 
 // Mono PCM converted to the device's rate (linear interpolation) and channel count, 16-bit: the
@@ -32,12 +32,15 @@ std::vector<int16_t> ForDevice(const synth::Pcm& pcm, int rate, int channels) {
     const double f = x - static_cast<double>(j);
     const double a = pcm.samples[j], b = pcm.samples[std::min(j + 1, in - 1)];
     const auto v = static_cast<int16_t>(std::lround(a + (b - a) * f));
-    for (int c = 0; c < channels; ++c) data[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
+    for (int c = 0; c < channels; ++c)
+      data[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
   }
   return data;
 }
 
-int MixVolume(float v) { return std::clamp(static_cast<int>(v * MIX_MAX_VOLUME + 0.5f), 0, MIX_MAX_VOLUME); }
+int MixVolume(float v) {
+  return std::clamp(static_cast<int>(v * MIX_MAX_VOLUME + 0.5f), 0, MIX_MAX_VOLUME);
+}
 
 }  // namespace
 
@@ -45,7 +48,10 @@ int MixVolume(float v) { return std::clamp(static_cast<int>(v * MIX_MAX_VOLUME +
 class SdlChannel : public AudioChannel {
  public:
   SdlChannel(SdlAudio& audio, std::string name, int index)
-      : audio_(&audio), name_(std::move(name)), index_(index), category_(name_ == "BGM" ? "BGM" : "SE") {}
+      : audio_(&audio),
+        name_(std::move(name)),
+        index_(index),
+        category_(name_ == "BGM" ? "BGM" : "SE") {}
   ~SdlChannel() override {
     if (!audio_) return;
     Mix_HaltChannel(index_);
@@ -97,7 +103,8 @@ class SdlChannel : public AudioChannel {
   }
   bool mute() const override { return mute_; }
   void Apply() {
-    if (audio_) Mix_Volume(index_, mute_ ? 0 : MixVolume(volume_ * audio_->CategoryVolume(category_)));
+    if (audio_)
+      Mix_Volume(index_, mute_ ? 0 : MixVolume(volume_ * audio_->CategoryVolume(category_)));
   }
   bool paused() const { return paused_; }
   int index() const { return index_; }
@@ -133,18 +140,29 @@ std::unique_ptr<SdlAudio> SdlAudio::Create(const std::filesystem::path& content_
 }
 
 SdlAudio::SdlAudio(std::filesystem::path content_dir, bool quit_sdl_audio)
-    : dir_(std::move(content_dir)), quit_sdl_audio_(quit_sdl_audio), packages_(dir_),
+    : dir_(std::move(content_dir)),
+      quit_sdl_audio_(quit_sdl_audio),
+      packages_(dir_),
       next_manager_channel_(kFirstManager) {
   const auto begin = std::chrono::steady_clock::now();
   Uint16 format = 0;
   if (Mix_QuerySpec(&device_rate_, &format, &device_channels_) == 0 || format != AUDIO_S16SYS)
     Debug::LogWarningFormat("audio: unexpected device format {:#x}", format);
-  packages_.Start("se");
-  packages_.Start("bgm");
-  for (const synth::Bank* bank : packages_.Banks())
-    for (const synth::SoundDef& def : bank->sounds()) ChunkNamed(def.name);
-  startup_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-  Debug::LogFormat("audio: {} clips ready in {:.1f} ms", chunks_.size(), startup_ms_);
+  // The banks are synthesised beside the start-up, and clips are converted for the device on
+  // first play (ChunkNamed caches them): the first frame does not wait for sounds that play
+  // seconds later.
+  banks_loading_ = std::async(std::launch::async, [this, begin] {
+    packages_.Start("se");
+    packages_.Start("bgm");
+    startup_ms_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  });
+}
+
+void SdlAudio::WaitForBanks() {
+  if (!banks_loading_.valid()) return;
+  banks_loading_.get();
+  Debug::LogFormat("audio: sound banks ready in {:.1f} ms", startup_ms_);
 }
 
 SdlAudio::~SdlAudio() {
@@ -157,16 +175,19 @@ SdlAudio::~SdlAudio() {
 }
 
 Mix_Chunk* SdlAudio::ChunkNamed(std::string_view name) {
+  WaitForBanks();
   if (auto it = chunks_.find(name); it != chunks_.end()) return it->second;
   for (const synth::Bank* bank : packages_.Banks()) {
     const int i = bank->IndexOf(name);
     if (i < 0) continue;
     std::vector<int16_t>& data = buffers_[std::string(name)];
     data = ForDevice(bank->pcm()[static_cast<size_t>(i)], device_rate_, device_channels_);
-    Mix_Chunk* chunk = data.empty() ? nullptr
-                                    : Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(data.data()),
-                                                        static_cast<Uint32>(data.size() * sizeof(int16_t)));
-    if (!chunk) Debug::LogWarningFormat("audio: \"{}\" cannot be loaded ({})", name, Mix_GetError());
+    Mix_Chunk* chunk = data.empty()
+                           ? nullptr
+                           : Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(data.data()),
+                                               static_cast<Uint32>(data.size() * sizeof(int16_t)));
+    if (!chunk)
+      Debug::LogWarningFormat("audio: \"{}\" cannot be loaded ({})", name, Mix_GetError());
     return chunks_[std::string(name)] = chunk;
   }
   return nullptr;
@@ -189,7 +210,9 @@ void SdlAudio::Apply(int channel) {
   Mix_Volume(channel, MixVolume(fade * CategoryVolume(channel == kMusicChannel ? "BGM" : "SE")));
 }
 
-bool SdlAudio::Sounding(int channel) const { return Mix_Playing(channel) != 0; }
+bool SdlAudio::Sounding(int channel) const {
+  return Mix_Playing(channel) != 0;
+}
 
 void SdlAudio::StartFade(int channel, float from, float to, double length, bool stop) {
   Voice& v = voices_[channel];
@@ -219,8 +242,10 @@ void SdlAudio::Stop(std::string_view sound, float fade) {
   for (int ch = kFirstSound; ch < kSoundEnd; ++ch) {
     auto it = voices_.find(ch);
     if (it == voices_.end() || it->second.name != sound || !Sounding(ch)) continue;
-    if (fade > 0) StartFade(ch, Fade(it->second), 0, fade, true);
-    else Mix_HaltChannel(ch);
+    if (fade > 0)
+      StartFade(ch, Fade(it->second), 0, fade, true);
+    else
+      Mix_HaltChannel(ch);
   }
 }
 
@@ -237,8 +262,10 @@ void SdlAudio::PlayMusic(std::string_view music, float fade) {
   if (!chunk) return WarnOnce("music", music);
   music_ = music;
   voices_[kMusicChannel] = Voice{music_};
-  if (fade > 0) StartFade(kMusicChannel, 0, 1, fade, false);
-  else Apply(kMusicChannel);
+  if (fade > 0)
+    StartFade(kMusicChannel, 0, 1, fade, false);
+  else
+    Apply(kMusicChannel);
   Mix_PlayChannel(kMusicChannel, chunk, -1);
   if (all_paused_) Mix_Pause(kMusicChannel);
 }
@@ -272,7 +299,8 @@ void SdlAudio::PauseAll() {
 void SdlAudio::ResumeAll() {
   all_paused_ = false;
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    const bool held = std::ranges::any_of(manager_channels_, [ch](const SdlChannel* c) { return c->index() == ch && c->paused(); });
+    const bool held = std::ranges::any_of(
+        manager_channels_, [ch](const SdlChannel* c) { return c->index() == ch && c->paused(); });
     if (!held) Mix_Resume(ch);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -49,11 +50,17 @@ class SdlAudio : public Audio, public AudioChannels, public SoundBackendProvider
 
   // --- the sound manager's backend ---
   std::unique_ptr<AudioChannel> Open(std::string name) override;
-  SoundBackend sound_backend() override { return {this, &packages_}; }
+  SoundBackend sound_backend() override {
+    WaitForBanks();
+    return {this, &packages_};
+  }
 
   const std::string& music() const { return music_; }
-  // Milliseconds the start-up synthesis and chunk conversion took.
-  double startup_ms() const { return startup_ms_; }
+  // Milliseconds the synthesis of the sound banks took (it runs beside the start-up).
+  double startup_ms() {
+    WaitForBanks();
+    return startup_ms_;
+  }
 
  private:
   friend class SdlChannel;
@@ -70,10 +77,14 @@ class SdlAudio : public Audio, public AudioChannels, public SoundBackendProvider
   bool Sounding(int channel) const;
   void StartFade(int channel, float from, float to, double length, bool stop);
   void WarnOnce(std::string_view what, std::string_view name);
+  // The banks are synthesised on a thread of their own while the game starts; everything that
+  // reads them waits here first (in practice they are long done by the first sound).
+  void WaitForBanks();
 
   std::filesystem::path dir_;
   bool quit_sdl_audio_ = false;
   BankPackages packages_;
+  std::future<void> banks_loading_;  // after packages_: waited for before packages_ goes
   std::map<std::string, std::vector<int16_t>, std::less<>> buffers_;  // the chunks' samples
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
   int device_rate_ = 44100, device_channels_ = 2;
