@@ -58,7 +58,8 @@ void TypingFrames(benchmark::State& state, SdlRenderer& renderer, bool present) 
   for (auto _ : state) {
     if (frame >= 45) {  // restart the typing: back, then the item again
       state.PauseTiming();
-      RunLines(runner, "press BtnBack\nwait 1.5\ntap Sc00_Shelf\nwait 1.5\npress BtnBack\nwait 1.5\n");
+      RunLines(runner,
+               "press BtnBack\nwait 1.5\ntap Sc00_Shelf\nwait 1.5\npress BtnBack\nwait 1.5\n");
       RunLines(runner, "tap St00_Dummy\nwait 0.05\n");
       frame = 0;
       state.ResumeTiming();
@@ -93,8 +94,8 @@ void BM_TypingFrameWindow540(benchmark::State& state) {
   }
   SDL_InitSubSystem(SDL_INIT_VIDEO);
   TTF_Init();
-  SDL_Window* w = SDL_CreateWindow("typing", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                   960, 0);
+  SDL_Window* w =
+      SDL_CreateWindow("typing", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, 0);
   SDL_Renderer* r = CreateWindowRenderer(w);
   {
     PictureBook book;
@@ -114,53 +115,46 @@ void BM_TypingFrameWindow540(benchmark::State& state) {
 }
 BENCHMARK(BM_TypingFrameWindow540)->Unit(benchmark::kMillisecond);
 
-// A minimal SDL2 program: video, a window, a renderer, one cleared frame presented.
+// A minimal SDL2 program: video, a window, a renderer, one cleared frame presented. With
+// `software`, SDL's software renderer on a plain window framebuffer: the floor of a window.
+void MinimalFirstFrame(bool software) {
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Window* w = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                   SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* r = software ? nullptr : SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
+  SDL_RenderClear(r);
+  SDL_RenderPresent(r);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (software) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+}
+
 void BM_StartupMinimalSdl(benchmark::State& state) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display (run under xvfb-run)");
     return;
   }
-  for (auto _ : state) {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_Window* w = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                     960, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(w);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  const bool software = state.range(0) == 1;
+  for (auto _ : state) MinimalFirstFrame(software);
 }
-BENCHMARK(BM_StartupMinimalSdl)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The same with SDL's software renderer on a plain window framebuffer: the floor of a window.
-void BM_StartupMinimalSdlSoftware(benchmark::State& state) {
-  if (!HaveDisplay()) {
-    state.SkipWithError("no display (run under xvfb-run)");
-    return;
-  }
-  for (auto _ : state) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_Window* w = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                     960, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(w);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-  }
-}
-BENCHMARK(BM_StartupMinimalSdlSoftware)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupMinimalSdl)
+    ->Arg(0)
+    ->ArgName("default")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_StartupMinimalSdl)
+    ->Arg(1)
+    ->ArgName("software")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The game's start-up path to its first presented frame: video, window, the renderer the game's
-// window picks, fonts and pictures, the App (store, content, start scene), one step, the frame drawn and presented.
+// window picks, fonts and pictures, the App (store, content, start scene), one step, the frame
+// drawn and presented.
 void BM_StartupGameFirstFrame(benchmark::State& state) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display (run under xvfb-run)");

@@ -136,13 +136,11 @@ void Engine::Step(double dt) {
   const bool was_held = pointer_.held;
   pointer_.down_this_frame = next_down_ && !was_held;
   pointer_.up_this_frame = !next_down_ && was_held;
-  const bool moved = pointer_.position != next_pos_;
   pointer_.held = next_down_;
   pointer_.position = next_pos_;
 
   RunStarts();
   DispatchPointer();
-  (void)moved;
   UpdateComponents();
   scheduler_.Tick(time_, frame_);
   AdvanceTweens();
