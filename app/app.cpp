@@ -7,7 +7,6 @@
 
 #include "app/registrations.h"
 #include "app/sdl_audio_factory.h"
-#include "platform/sdl/picture.h"
 #include "app/stage_probe.h"
 #include "app/windowed.h"
 #include "automation/script.h"
@@ -18,6 +17,7 @@
 #include "persistence/data_file.h"
 #include "persistence/my_prefs.h"
 #include "persistence/vorn_data.h"
+#include "platform/sdl/picture.h"
 #include "platform/sqlite/sqlite_prefs.h"
 
 namespace qm {
@@ -32,6 +32,7 @@ App::App(AppOptions options, std::ostream& out, std::ostream& err)
 
 App::~App() {
   if (prefs_) prefs_->Save();
+  if (audio_opening_.valid()) audio_opening_.wait();
   engine_.reset();
   audio_.SetOutput(nullptr);
   // The static services must not outlive the store and folders they were given.
@@ -55,8 +56,10 @@ bool App::Init() {
   std::filesystem::create_directories(files_->CacheFolder(), ec);
   host_.MutableFacts().system_language = options_.lang;
   if (!options_.headless) {
-    real_audio_ = MakeSdlAudio(options_.content_dir);
-    audio_.SetOutput(real_audio_.get());
+    // Opening a device can take a tenth of a second (longer where there is none to find), so it
+    // opens beside the start-up; what the game asks of the sound before then is replayed to it.
+    audio_opening_ =
+        std::async(std::launch::async, [dir = options_.content_dir] { return MakeSdlAudio(dir); });
   }
 
   // The static services of the save and the settings.
@@ -92,7 +95,17 @@ bool App::Init() {
                                               .renderer = nullptr});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });
+  if (audio_opening_.valid())
+    engine_->on_end_of_frame.push_back([this] { AttachAudioWhenOpen(false); });
   return true;
+}
+
+void App::AttachAudioWhenOpen(bool wait) {
+  if (!audio_opening_.valid()) return;
+  if (!wait && audio_opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;
+  real_audio_ = audio_opening_.get();
+  audio_.SetOutput(real_audio_.get());
 }
 
 std::unique_ptr<Scene> App::BuildScene(Engine& engine, const std::string& name) {

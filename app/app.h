@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ class App {
   // Valid after Init.
   ContentLibrary& content() { return *content_; }
   HeadlessAudio& audio() { return audio_; }
+  // Windowed: hands the sound card to the recording service once it has opened (the first frame
+  // does not wait for it; this runs at the end of every frame); with `wait`, waits for it.
+  void AttachAudioWhenOpen(bool wait);
   HeadlessHost& host() { return host_; }
   PreferenceStore& prefs() { return *prefs_; }
 
@@ -76,6 +80,7 @@ class App {
   std::ostream& err_;
   HeadlessAudio audio_;                // records every call; in a window it also feeds real_audio_
   std::unique_ptr<Audio> real_audio_;  // the sound card, windowed runs only
+  std::future<std::unique_ptr<Audio>> audio_opening_;
   HeadlessHost host_;
   OfflineHttp http_;
   RecordingAds ads_;

@@ -44,7 +44,8 @@ std::string UsageText() {
          "  --lang en|ja        language of the texts (default: the system language)\n"
          "  --content DIR       the content folder (default: the packaged content)\n"
          "  --script FILE       play a walkthrough script; exit 0 passed, 1 failed, 2 malformed\n"
-         "  --frames N          without a script: run N frames, then exit (default 600)\n"
+         "  --frames N          without a script: run N frames, then exit (headless default\n"
+         "                      600); in a window, also says when the first is presented\n"
          "  --check-content     check every scene file, print every problem, exit 1 if any\n"
          "  --verbose           show informational log lines\n"
          "  --help              show this text\n";

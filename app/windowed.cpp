@@ -9,6 +9,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -119,9 +120,10 @@ class Window {
 
   bool Open(const App& app, std::ostream& err) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      err << fmt::format("quenmora: cannot open a window: {} (run with --headless without a "
-                         "display)\n",
-                         SDL_GetError());
+      err << fmt::format(
+          "quenmora: cannot open a window: {} (run with --headless without a "
+          "display)\n",
+          SDL_GetError());
       return false;
     }
     video_ = true;
@@ -230,6 +232,11 @@ class Window {
   }
 
   SdlRenderer& renderer() { return *renderer_; }
+  std::pair<int, int> size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+  }
   bool vsync() const { return vsync_; }
   const std::string& renderer_name() const { return renderer_name_; }
   bool dirty = true;
@@ -304,6 +311,11 @@ std::function<bool(const std::string&, std::string*)> HeadlessScreenshotHook(App
 
 int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHooks& hooks) {
   Window win;
+  // The sound card opens on a thread of its own; SDL stops no subsystem before it is done.
+  struct AudioJoin {
+    App& app;
+    ~AudioJoin() { app.AttachAudioWhenOpen(true); }
+  } audio_join{app};
   if (!win.Open(app, err)) return 2;
   bool running = true;
   bool overlay = false;
@@ -339,7 +351,8 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
           feed.Push(ev.type == SDL_MOUSEBUTTONDOWN, win.ToReference(ev.button.x, ev.button.y));
         break;
       case SDL_MOUSEMOTION:
-        if (ev.motion.which != SDL_TOUCH_MOUSEID) feed.Move(win.ToReference(ev.motion.x, ev.motion.y));
+        if (ev.motion.which != SDL_TOUCH_MOUSEID)
+          feed.Move(win.ToReference(ev.motion.x, ev.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -350,7 +363,8 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
         break;
       case SDL_KEYDOWN: {
         const SDL_Keycode k = ev.key.keysym.sym;
-        if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))) {
+        if (k == SDLK_F11 ||
+            ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))) {
           win.ToggleFullscreen();
         } else if (k == SDLK_F1) {
           overlay = !overlay;
@@ -385,7 +399,18 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
   Engine& e = app.engine();
   win.BookReady();  // before the engine may draw through the renderer
   e.platform().renderer = &win.renderer();
-  (void)out;
+
+  // --frames N: N frames, then quit; the first presented one is announced (the start-up
+  // benchmark times it).
+  const std::optional<int> frames = app.options().frames;
+  int stepped = 0;
+  bool announced = false;
+  auto announce = [&] {
+    if (!frames || announced) return;
+    announced = true;
+    const auto [w, h] = win.size();
+    out << fmt::format("window {}x{}\nfirst frame presented", w, h) << std::endl;
+  };
 
   auto last = Clock::now();
   size_t last_hash = 0;
@@ -399,7 +424,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
       if (SDL_WaitEventTimeout(&ev, e.paused() ? 1000 : kIdleWaitMs)) handle(ev, &e);
     }
     while (SDL_PollEvent(&ev)) handle(ev, &e);
-    if (!running) break;
+    if (!running || (frames && stepped >= *frames)) break;
     const auto now = Clock::now();
     const double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrame);
     last = now;
@@ -410,6 +435,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     const auto t0 = Clock::now();
     feed.Feed(e);
     e.Step(dt);
+    ++stepped;
     frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (hooks.after_frame) hooks.after_frame(e);
     const size_t h = HashDrawList(e.BuildDrawList());
@@ -421,6 +447,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
                                      e.ActiveSceneName(), frame_ms, win.draw_ms, dt * 1000,
                                      win.renderer_name())
                        : std::string());
+      announce();
       if (win.vsync()) continue;  // the present waited for the display
     } else {
       ++still;

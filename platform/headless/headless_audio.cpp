@@ -50,6 +50,16 @@ void HeadlessAudio::Update(double dt) {
     it = it->second <= 0 ? playing_.erase(it) : std::next(it);
   }
 }
-std::vector<std::string> HeadlessAudio::TakePlayed() { return std::exchange(played_, {}); }
+void HeadlessAudio::SetOutput(Audio* output) {
+  output_ = output;
+  if (!output_) return;
+  for (const auto& [category, volume] : volumes_) output_->SetCategoryVolume(category, volume);
+  if (!music_.empty()) output_->PlayMusic(music_);
+  if (paused_) output_->PauseAll();
+}
+
+std::vector<std::string> HeadlessAudio::TakePlayed() {
+  return std::exchange(played_, {});
+}
 
 }  // namespace qm

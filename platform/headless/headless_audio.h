@@ -33,8 +33,9 @@ class HeadlessAudio : public Audio {
   float sound_length = 0.5f;
 
   // Every call is also passed to `output` (not owned; null for none, the headless case), whose
-  // answers then decide IsPlaying and CategoryVolume.
-  void SetOutput(Audio* output) { output_ = output; }
+  // answers then decide IsPlaying and CategoryVolume. An output given after the game has started
+  // is brought up to date: the category volumes, the music playing and a pause.
+  void SetOutput(Audio* output);
 
  private:
   std::map<std::string, double, std::less<>> playing_;  // name -> seconds left

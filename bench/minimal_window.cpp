@@ -1,0 +1,31 @@
+// The yardstick of the start-up benchmark: a minimal SDL2 program that opens a window of the
+// size it is given, lets SDL pick its renderer, presents one cleared frame, says so and quits.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  const int w = argc > 2 ? std::atoi(argv[1]) : 540;
+  const int h = argc > 2 ? std::atoi(argv[2]) : 960;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* win = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                     h, SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+  if (!r) {
+    std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
+  SDL_RenderClear(r);
+  SDL_RenderPresent(r);
+  std::printf("first frame presented\n");
+  std::fflush(stdout);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  SDL_Quit();
+  return 0;
+}
