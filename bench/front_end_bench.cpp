@@ -1,14 +1,12 @@
 // The SDL front end's costs: one drawn frame of a stage while the message window types (540x960,
-// software renderer, off screen and in a window with the present), and start-up to the first
-// presented frame against a minimal SDL2 program that opens a window and presents one frame
-// (with SDL's default renderer, and with its software one). The window benchmarks need a display
-// (run under xvfb-run); without one they are skipped.
+// software renderer, off screen and in a window with the present). The window benchmark needs a
+// display (run under xvfb-run); without one it is skipped. Start-up is timed process to process
+// in startup_bench.cpp.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <future>
 #include <sstream>
 
 #include "app/app.h"
@@ -114,87 +112,6 @@ void BM_TypingFrameWindow540(benchmark::State& state) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_TypingFrameWindow540)->Unit(benchmark::kMillisecond);
-
-// A minimal SDL2 program: video, a window, a renderer, one cleared frame presented. With
-// `software`, SDL's software renderer on a plain window framebuffer: the floor of a window.
-void MinimalFirstFrame(bool software) {
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-  SDL_Window* w = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                   SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* r = software ? nullptr : SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-  SDL_SetRenderDrawColor(r, 30, 30, 30, 255);
-  SDL_RenderClear(r);
-  SDL_RenderPresent(r);
-  SDL_DestroyRenderer(r);
-  SDL_DestroyWindow(w);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (software) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-}
-
-void BM_StartupMinimalSdl(benchmark::State& state) {
-  if (!HaveDisplay()) {
-    state.SkipWithError("no display (run under xvfb-run)");
-    return;
-  }
-  const bool software = state.range(0) == 1;
-  for (auto _ : state) MinimalFirstFrame(software);
-}
-BENCHMARK(BM_StartupMinimalSdl)
-    ->Arg(0)
-    ->ArgName("default")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_StartupMinimalSdl)
-    ->Arg(1)
-    ->ArgName("software")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-
-// The game's start-up path to its first presented frame: video, window, the renderer the game's
-// window picks, fonts and pictures, the App (store, content, start scene), one step, the frame
-// drawn and presented.
-void BM_StartupGameFirstFrame(benchmark::State& state) {
-  if (!HaveDisplay()) {
-    state.SkipWithError("no display (run under xvfb-run)");
-    return;
-  }
-  for (auto _ : state) {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    TTF_Init();
-    SDL_Window* w = SDL_CreateWindow("game", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                     960, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* r = CreateWindowRenderer(w);
-    {
-      // As the window does: the pictures are read while the App starts.
-      PictureBook book;
-      auto loading = std::async(std::launch::async, [&book] {
-        std::vector<PictureProblem> problems;
-        book.LoadDir(QM_CONTENT_DIR, problems);
-      });
-      SdlRenderer renderer(r, book);
-      renderer.SetRenderScale(0.5f);
-      std::string why;
-      renderer.Init(&why);
-      std::ostringstream out, err;
-      AppOptions o = StageOptions();
-      o.headless = false;
-      App app(o, out, err);
-      app.Init();
-      app.StartScene();
-      app.engine().Step(1.0 / 60);
-      loading.get();
-      renderer.Draw(app.engine().BuildDrawList());
-      renderer.Present(0, 0, 540, 960);
-    }
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(w);
-    TTF_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-}
-BENCHMARK(BM_StartupGameFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qm
