@@ -7,9 +7,15 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
+# The window benchmarks need a display: without one they run in a virtual one, portrait like a
+# phone's, when xvfb-run is there (scripts/deps.sh installs it).
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  display=(xvfb-run -a -s "-screen 0 1080x1920x24")
+fi
 for b in build/release/bench/*_bench; do
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2 2>&1 | grep -E '^(BM_|Benchmark|-)' || true
+  "${display[@]}" "$b" --benchmark_min_time=0.2 2>&1 | grep -E '^(BM_|Benchmark|-)' || true
 done
 
 echo "== headless speed (demo scene, 36,000 frames = 600 s of game time)"
