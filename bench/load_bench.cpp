@@ -1,6 +1,7 @@
 // Building a stage-sized scene from content: eleven locations of the town with their furniture,
 // a user interface of toolbar and panels, and 300 stage objects with sprites, tap areas, tweens
 // and buttons, written as scene files with includes (generated into a temporary content folder).
+// Also the reading of the shipped picture book, which the windowed start waits for.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "loader/content_library.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/memory_prefs.h"
+#include "platform/sdl/picture.h"
 
 namespace qm {
 namespace {
@@ -103,6 +105,23 @@ void BM_BuildStageSizedScene(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildStageSizedScene)->Arg(1)->ArgName("parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStageSizedScene)->Arg(0)->ArgName("cached")->Unit(benchmark::kMillisecond);
+
+// Every content/pictures/*.yaml read into a book, as before the window's first frame.
+void BM_PictureBookLoad(benchmark::State& state) {
+  size_t pictures = 0;
+  for (auto _ : state) {
+    PictureBook book;
+    std::vector<PictureProblem> problems;
+    if (!book.LoadDir(QM_CONTENT_DIR, problems) || !problems.empty()) {
+      state.SkipWithError(problems.empty() ? "no pictures" : problems[0].ToString().c_str());
+      return;
+    }
+    pictures = book.size();
+    benchmark::DoNotOptimize(book);
+  }
+  state.counters["pictures"] = static_cast<double>(pictures);
+}
+BENCHMARK(BM_PictureBookLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

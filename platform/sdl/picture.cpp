@@ -1,15 +1,18 @@
 #include "platform/sdl/picture.h"
 
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
-#include <regex>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/graphics.h"
+#include "loader/value.h"
 
 namespace qm {
 
@@ -19,8 +22,158 @@ std::string PictureProblem::ToString() const {
 
 namespace {
 
-int LineOf(const YAML::Node& n) {
-  return n.Mark().line >= 0 ? n.Mark().line + 1 : 0;
+// Picture and scene files may give a map key twice: both entries are kept in file order and a
+// look-up finds the first (so a picture defined twice is reported as such, and the rest of the
+// file still loads). The loader's reader refuses a repeated key, so each one it names is renamed
+// out of the way on its line, the text read again, and the names put back afterwards. Whatever
+// cannot be renamed that way is reported as the reader's own problem (the picture tests read
+// repeated keys, so a change in how the reader words that problem shows there).
+constexpr std::string_view kRenamed = "\x01";  // the start of a stand-in key
+
+bool IsKeyEnd(const std::string& text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (at >= text.size() || text[at] != ':') return false;
+  ++at;
+  return at >= text.size() || std::string_view(" \t\r\n,[]{}").find(text[at]) != std::string::npos;
+}
+
+// Where `key` is written as a map key (plain or quoted) on the line [begin, end), outside quoted
+// text and comments: the first place, or npos. `*length` is what it takes up.
+size_t FindKey(const std::string& text, size_t begin, size_t end, const std::string& key,
+               size_t* length) {
+  const std::string forms[] = {key, '"' + key + '"', '\'' + key + '\''};
+  bool key_may_start = true;  // at the start of the line or after one of { , [ - ?
+  for (size_t at = begin; at < end; ++at) {
+    if (key_may_start) {
+      for (const std::string& form : forms) {
+        if (at + form.size() <= end && text.compare(at, form.size(), form) == 0 &&
+            IsKeyEnd(text, at + form.size())) {
+          *length = form.size();
+          return at;
+        }
+      }
+    }
+    const char c = text[at];
+    if (c == '"' || c == '\'') {
+      for (++at; at < end; ++at) {
+        if (c == '"' && text[at] == '\\') {
+          ++at;
+        } else if (text[at] == c) {
+          if (c == '"' || at + 1 >= end || text[at + 1] != '\'') break;
+          ++at;  // '' inside single quotes
+        }
+      }
+      key_may_start = false;
+    } else if (c == '#' && (at == begin || text[at - 1] == ' ' || text[at - 1] == '\t')) {
+      return std::string::npos;
+    } else if (c != ' ' && c != '\t') {
+      key_may_start = std::string_view("{,[-?").find(c) != std::string_view::npos;
+    }
+  }
+  return std::string::npos;
+}
+
+// Puts back the keys renamed in `v`; `seen` marks each one found.
+void RestoreKeys(Value& v, const std::vector<std::string>& keys, std::vector<bool>& seen) {
+  for (Value::Entry& e : v.entries) {
+    if (e.key.starts_with(kRenamed)) {
+      const char* digits = e.key.data() + kRenamed.size();
+      const char* end = e.key.data() + e.key.size();
+      size_t i = 0;
+      const auto [p, ec] = std::from_chars(digits, end, i);
+      if (ec == std::errc() && p == end && i < keys.size()) {
+        e.key = keys[i];
+        seen[i] = true;
+      }
+    }
+    RestoreKeys(e.value, keys, seen);
+  }
+  for (Value& item : v.items) RestoreKeys(item, keys, seen);
+}
+
+bool ParseAllowingRepeatedKeys(const std::string& text, const std::string& file, Value* out,
+                               Problems& problems) {
+  Problems first;
+  if (ParseYaml(text, file, out, first)) return true;
+  std::string renamed = text;
+  std::vector<std::string> keys;  // the renamed keys by number
+  Problems latest = first;
+  // Each round renames one key, so there are never more rounds than characters.
+  for (size_t round = 0; round < text.size(); ++round) {
+    // The reader names a repeated key as "key 'K' is given twice".
+    constexpr std::string_view head = "key '", tail = "' is given twice";
+    if (latest.size() != 1) break;
+    const std::string msg = latest[0].message;
+    if (!msg.starts_with(head) || !msg.ends_with(tail)) break;
+    const std::string key = msg.substr(head.size(), msg.size() - head.size() - tail.size());
+    size_t begin = 0;
+    for (int line = 1; line < latest[0].line && begin != std::string::npos; ++line) {
+      begin = renamed.find('\n', begin);
+      if (begin != std::string::npos) ++begin;
+    }
+    if (begin == std::string::npos) break;
+    const size_t end = std::min(renamed.find('\n', begin), renamed.size());
+    size_t length = 0;
+    const size_t at = FindKey(renamed, begin, end, key, &length);
+    if (at == std::string::npos) break;
+    // A stand-in no picture or scene file has a use for: "\x01" and the number, double-quoted.
+    renamed.replace(at, length, fmt::format("\"\\x01{}\"", keys.size()));
+    keys.push_back(key);
+    latest.clear();
+    if (ParseYaml(renamed, file, out, latest)) {
+      std::vector<bool> seen(keys.size(), false);
+      RestoreKeys(*out, keys, seen);
+      if (std::find(seen.begin(), seen.end(), false) == seen.end()) return true;
+      break;  // a rename landed somewhere other than a key
+    }
+  }
+  *out = Value{};
+  problems.insert(problems.end(), first.begin(), first.end());
+  return false;
+}
+
+// Scalars read as picture files always have: quoted or not, numbers with an optional sign and
+// trailing blanks (and YAML's .inf / .nan), booleans as y/yes/true/on or n/no/false/off in lower
+// case, upper case or capitalised.
+std::optional<float> NumberOf(const Value& v) {
+  if (!v.IsScalar()) return std::nullopt;
+  const std::string& t = v.text;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  const char* digits = b + (b != e && *b == '-');
+  if (digits != e && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+    float f;
+    const auto [p, ec] = std::from_chars(b, e, f);
+    if (ec == std::errc() && p == e) return f;
+  }
+  // The rare forms ("+1", "2 ", out of range) take the stream's reading.
+  std::istringstream in(t);
+  float f;
+  if ((in >> std::noskipws >> f) && (in >> std::ws).eof()) return f;
+  if (t == ".inf" || t == ".Inf" || t == ".INF" || t == "+.inf" || t == "+.Inf" || t == "+.INF")
+    return std::numeric_limits<float>::infinity();
+  if (t == "-.inf" || t == "-.Inf" || t == "-.INF") return -std::numeric_limits<float>::infinity();
+  if (t == ".nan" || t == ".NaN" || t == ".NAN") return std::numeric_limits<float>::quiet_NaN();
+  return std::nullopt;
+}
+
+std::optional<bool> BoolOf(const Value& v) {
+  if (!v.IsScalar() || v.text.empty()) return std::nullopt;
+  const std::string& t = v.text;
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const std::string_view rest = std::string_view(t).substr(1);
+  const bool all_lower = std::all_of(t.begin(), t.end(), lower);
+  const bool capitalised = upper(t[0]) && (std::all_of(rest.begin(), rest.end(), lower) ||
+                                           std::all_of(rest.begin(), rest.end(), upper));
+  if (!all_lower && !capitalised) return std::nullopt;
+  std::string word = t;
+  for (char& c : word) c = upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const char* w : {"y", "yes", "true", "on"})
+    if (word == w) return true;
+  for (const char* w : {"n", "no", "false", "off"})
+    if (word == w) return false;
+  return std::nullopt;
 }
 
 struct Reader {
@@ -28,37 +181,32 @@ struct Reader {
   std::vector<PictureProblem>& problems;
   bool ok = true;
 
-  void Fail(const YAML::Node& n, std::string msg) {
-    problems.push_back({file, LineOf(n), std::move(msg)});
-    ok = false;
-  }
+  void Fail(const Value& n, std::string msg) { Fail(n.line, std::move(msg)); }
   void Fail(int line, std::string msg) {
     problems.push_back({file, line, std::move(msg)});
     ok = false;
   }
 
-  bool Number(const YAML::Node& n, float* out, const char* what) {
+  bool Number(const Value& n, float* out, const char* what) {
     if (!n.IsScalar()) {
       Fail(n, fmt::format("{} must be a number", what));
       return false;
     }
-    try {
-      *out = n.as<float>();
+    if (const std::optional<float> v = NumberOf(n)) {
+      *out = *v;
       return true;
-    } catch (const YAML::Exception&) {
-      Fail(n, fmt::format("{} must be a number, got \"{}\"", what, n.Scalar()));
-      return false;
     }
+    Fail(n, fmt::format("{} must be a number, got \"{}\"", what, n.text));
+    return false;
   }
 
-  bool Numbers(const YAML::Node& n, std::vector<float>* out, size_t min, size_t max,
-               const char* what) {
-    if (!n.IsSequence()) {
+  bool Numbers(const Value& n, std::vector<float>* out, size_t min, size_t max, const char* what) {
+    if (!n.IsSeq()) {
       Fail(n, fmt::format("{} must be a list of numbers", what));
       return false;
     }
     out->clear();
-    for (const auto& e : n) {
+    for (const Value& e : n.items) {
       float v;
       if (!Number(e, &v, what)) return false;
       out->push_back(v);
@@ -73,15 +221,15 @@ struct Reader {
     return true;
   }
 
-  bool ColorValue(const YAML::Node& n, Color* out) {
-    if (n.IsScalar() && ParseColorCode(n.Scalar(), out)) return true;
+  bool ColorValue(const Value& n, Color* out) {
+    if (n.IsScalar() && ParseColorCode(n.text, out)) return true;
     Fail(n, fmt::format("not a colour: \"{}\" (write \"#RRGGBB\" or \"#RRGGBBAA\", quoted)",
-                        n.IsScalar() ? n.Scalar() : std::string("a list or map")));
+                        n.IsScalar() ? n.text : std::string("a list or map")));
     return false;
   }
 
   // Gradient defaults: from the top of the shape's box to its bottom / its centre.
-  bool PaintValue(const YAML::Node& n, const std::vector<float>& box, Paint* out) {
+  bool PaintValue(const Value& n, const std::vector<float>& box, Paint* out) {
     if (n.IsScalar()) {
       out->kind = Paint::Solid;
       out->stops.assign(1, Color{});
@@ -93,16 +241,16 @@ struct Reader {
     }
     const float bx = box.size() > 0 ? box[0] : 0, by = box.size() > 1 ? box[1] : 0;
     const float bw = box.size() > 2 ? box[2] : 0, bh = box.size() > 3 ? box[3] : 0;
-    YAML::Node stops;
-    for (const auto& kv : n) {
-      const std::string k = kv.first.Scalar();
+    const Value* stops = nullptr;
+    for (const Value::Entry& kv : n.entries) {
+      const std::string& k = kv.key;
       if (k == "linear" || k == "radial") {
         out->kind = k == "linear" ? Paint::Linear : Paint::Radial;
-        stops = kv.second;
+        stops = &kv.value;
       } else if (k != "from" && k != "to" && k != "center" && k != "radius") {
-        Fail(kv.first, fmt::format("unknown fill key \"{}\" (linear, radial, from, to, center, "
-                                   "radius)",
-                                   k));
+        Fail(kv.line, fmt::format("unknown fill key \"{}\" (linear, radial, from, to, center, "
+                                  "radius)",
+                                  k));
         return false;
       }
     }
@@ -110,12 +258,12 @@ struct Reader {
       Fail(n, "a gradient needs linear: [colours] or radial: [colours]");
       return false;
     }
-    if (!stops.IsSequence() || stops.size() < 2) {
-      Fail(stops, "a gradient needs a list of at least two colours");
+    if (!stops->IsSeq() || stops->items.size() < 2) {
+      Fail(*stops, "a gradient needs a list of at least two colours");
       return false;
     }
     out->stops.clear();
-    for (const auto& s : stops) {
+    for (const Value& s : stops->items) {
       Color c;
       if (!ColorValue(s, &c)) return false;
       out->stops.push_back(c);
@@ -125,49 +273,49 @@ struct Reader {
     out->to = {bx + bw / 2, by + bh};
     out->center = {bx + bw / 2, by + bh / 2};
     out->radius = std::max(bw, bh) / 2;
-    if (n["from"]) {
-      if (!Numbers(n["from"], &v, 2, 2, "from")) return false;
+    if (const Value* from = n.Get("from")) {
+      if (!Numbers(*from, &v, 2, 2, "from")) return false;
       out->from = {v[0], v[1]};
     }
-    if (n["to"]) {
-      if (!Numbers(n["to"], &v, 2, 2, "to")) return false;
+    if (const Value* to = n.Get("to")) {
+      if (!Numbers(*to, &v, 2, 2, "to")) return false;
       out->to = {v[0], v[1]};
     }
-    if (n["center"]) {
-      if (!Numbers(n["center"], &v, 2, 2, "center")) return false;
+    if (const Value* center = n.Get("center")) {
+      if (!Numbers(*center, &v, 2, 2, "center")) return false;
       out->center = {v[0], v[1]};
     }
-    if (n["radius"] && !Number(n["radius"], &out->radius, "radius")) return false;
+    if (const Value* radius = n.Get("radius"); radius && !Number(*radius, &out->radius, "radius"))
+      return false;
     return true;
   }
 
-  bool ShapeValue(const YAML::Node& n, Shape* s) {
+  bool ShapeValue(const Value& n, Shape* s) {
     if (!n.IsMap()) {
       Fail(n, "a shape must be a map such as {rect: [x, y, w, h], fill: \"#RRGGBB\"}");
       return false;
     }
-    s->line = LineOf(n);
+    s->line = n.line;
     static const std::vector<std::pair<std::string, Shape::Kind>> kinds = {
-        {"rect", Shape::Rect},   {"circle", Shape::Circle}, {"ellipse", Shape::Ellipse},
-        {"polygon", Shape::Polygon}, {"line", Shape::Line},   {"glyph", Shape::Glyph},
-        {"text", Shape::Text},   {"use", Shape::Use}};
-    static const std::set<std::string> keys = {"radius", "fill",  "stroke", "stroke_width",
-                                               "width",  "alpha", "repeat", "box",
-                                               "bold"};
+        {"rect", Shape::Rect},       {"circle", Shape::Circle}, {"ellipse", Shape::Ellipse},
+        {"polygon", Shape::Polygon}, {"line", Shape::Line},     {"glyph", Shape::Glyph},
+        {"text", Shape::Text},       {"use", Shape::Use}};
+    static const std::set<std::string, std::less<>> keys = {
+        "radius", "fill", "stroke", "stroke_width", "width", "alpha", "repeat", "box", "bold"};
     std::string kind_key;
-    for (const auto& kv : n) {
-      const std::string k = kv.first.Scalar();
+    for (const Value::Entry& kv : n.entries) {
+      const std::string& k = kv.key;
       auto it = std::find_if(kinds.begin(), kinds.end(), [&](auto& p) { return p.first == k; });
       if (it != kinds.end()) {
         if (!kind_key.empty()) {
-          Fail(kv.first, fmt::format("a shape has one kind; \"{}\" and \"{}\" both given",
-                                     kind_key, k));
+          Fail(kv.line,
+               fmt::format("a shape has one kind; \"{}\" and \"{}\" both given", kind_key, k));
           return false;
         }
         kind_key = k;
         s->kind = it->second;
       } else if (!keys.count(k)) {
-        Fail(kv.first, fmt::format("unknown shape key \"{}\"", k));
+        Fail(kv.line, fmt::format("unknown shape key \"{}\"", k));
         return false;
       }
     }
@@ -175,7 +323,8 @@ struct Reader {
       Fail(n, "a shape needs a kind: rect, circle, ellipse, polygon, line, glyph, text or use");
       return false;
     }
-    const YAML::Node v = n[kind_key];
+    const Value& v = *n.Get(kind_key);
+    const Value* box_value = n.Get("box");
     switch (s->kind) {
       case Shape::Rect:
         if (!Numbers(v, &s->pts, 4, 4, "rect")) return false;
@@ -199,20 +348,20 @@ struct Reader {
       case Shape::Glyph:
       case Shape::Text:
       case Shape::Use:
-        if (!v.IsScalar() || v.Scalar().empty()) {
+        if (!v.IsScalar() || v.text.empty()) {
           Fail(v, fmt::format("{} needs a text", kind_key));
           return false;
         }
-        s->text = v.Scalar();
-        if (!n["box"]) {
+        s->text = v.text;
+        if (!box_value) {
           Fail(n, fmt::format("{} needs box: [x, y, w, h]", kind_key));
           return false;
         }
-        if (!Numbers(n["box"], &s->pts, 4, 4, "box")) return false;
+        if (!Numbers(*box_value, &s->pts, 4, 4, "box")) return false;
         break;
     }
-    if (n["box"] && s->kind != Shape::Glyph && s->kind != Shape::Text && s->kind != Shape::Use) {
-      Fail(n["box"], "box belongs to glyph, text and use shapes");
+    if (box_value && s->kind != Shape::Glyph && s->kind != Shape::Text && s->kind != Shape::Use) {
+      Fail(*box_value, "box belongs to glyph, text and use shapes");
       return false;
     }
     // The box a gradient defaults to.
@@ -240,34 +389,33 @@ struct Reader {
         grow(s->pts[0] + s->pts[2], s->pts[1] + s->pts[3]);
     }
     box = {minx, miny, maxx - minx, maxy - miny};
-    if (n["fill"]) {
+    if (const Value* fill = n.Get("fill")) {
       Paint p;
-      if (!PaintValue(n["fill"], box, &p)) return false;
+      if (!PaintValue(*fill, box, &p)) return false;
       s->fill = p;
     }
-    if (n["stroke"]) {
+    if (const Value* stroke = n.Get("stroke")) {
       Color c;
-      if (!ColorValue(n["stroke"], &c)) return false;
+      if (!ColorValue(*stroke, &c)) return false;
       s->stroke = c;
     }
-    if (n["stroke_width"] && !Number(n["stroke_width"], &s->stroke_width, "stroke_width"))
-      return false;
-    if (n["width"] && !Number(n["width"], &s->stroke_width, "width")) return false;
-    if (n["radius"] && !Number(n["radius"], &s->radius, "radius")) return false;
-    if (n["alpha"] && !Number(n["alpha"], &s->alpha, "alpha")) return false;
-    if (n["bold"]) {
-      try {
-        s->bold = n["bold"].as<bool>();
-      } catch (const YAML::Exception&) {
-        Fail(n["bold"], "bold must be true or false");
+    for (const char* key : {"stroke_width", "width"})
+      if (const Value* w = n.Get(key); w && !Number(*w, &s->stroke_width, key)) return false;
+    if (const Value* r = n.Get("radius"); r && !Number(*r, &s->radius, "radius")) return false;
+    if (const Value* a = n.Get("alpha"); a && !Number(*a, &s->alpha, "alpha")) return false;
+    if (const Value* bold = n.Get("bold")) {
+      const std::optional<bool> b = BoolOf(*bold);
+      if (!b) {
+        Fail(*bold, "bold must be true or false");
         return false;
       }
+      s->bold = *b;
     }
-    if (n["repeat"]) {
+    if (const Value* repeat = n.Get("repeat")) {
       std::vector<float> r;
-      if (!Numbers(n["repeat"], &r, 4, 4, "repeat [nx, ny, dx, dy]")) return false;
+      if (!Numbers(*repeat, &r, 4, 4, "repeat [nx, ny, dx, dy]")) return false;
       if (r[0] < 1 || r[1] < 1) {
-        Fail(n["repeat"], "repeat counts must be at least 1");
+        Fail(*repeat, "repeat counts must be at least 1");
         return false;
       }
       s->repeat_x = static_cast<int>(r[0]);
@@ -322,40 +470,40 @@ bool PictureBook::LoadDir(const std::filesystem::path& content_dir,
 
 void PictureBook::LoadText(const std::string& text, const std::string& file,
                            std::vector<PictureProblem>& problems) {
-  YAML::Node root;
-  try {
-    root = YAML::Load(text);
-  } catch (const YAML::ParserException& e) {
-    problems.push_back({file, e.mark.line + 1, e.msg});
+  Value root;
+  Problems syntax;
+  if (!ParseAllowingRepeatedKeys(text, file, &root, syntax)) {
+    for (Problem& p : syntax) problems.push_back({p.file, p.line, std::move(p.message)});
     return;
   }
   Reader r{file, problems};
-  if (!root.IsMap() || !root["pictures"] || !root["pictures"].IsMap()) {
+  const Value* pictures = root.Get("pictures");
+  if (!root.IsMap() || !pictures || !pictures->IsMap()) {
     r.Fail(root, "a picture file has one key, pictures: a map from sprite name to picture");
     return;
   }
-  for (const auto& kv : root) {
-    if (kv.first.Scalar() != "pictures")
-      r.Fail(kv.first, fmt::format("unknown key \"{}\" (only pictures:)", kv.first.Scalar()));
+  for (const Value::Entry& kv : root.entries) {
+    if (kv.key != "pictures")
+      r.Fail(kv.line, fmt::format("unknown key \"{}\" (only pictures:)", kv.key));
   }
-  for (const auto& kv : root["pictures"]) {
+  for (const Value::Entry& kv : pictures->entries) {
     r.ok = true;
     Picture p;
-    p.name = kv.first.Scalar();
+    p.name = kv.key;
     p.file = file;
-    p.line = LineOf(kv.first);
-    const YAML::Node& def = kv.second;
+    p.line = kv.line;
+    const Value& def = kv.value;
     if (!def.IsMap()) {
-      r.Fail(kv.first, fmt::format("picture \"{}\" must be a map with size and shapes", p.name));
+      r.Fail(kv.line, fmt::format("picture \"{}\" must be a map with size and shapes", p.name));
       continue;
     }
-    for (const auto& f : def) {
-      const std::string k = f.first.Scalar();
+    for (const Value::Entry& f : def.entries) {
+      const std::string& k = f.key;
       if (k == "size") {
         std::vector<float> v;
-        if (r.Numbers(f.second, &v, 2, 2, "size")) {
+        if (r.Numbers(f.value, &v, 2, 2, "size")) {
           if (v[0] <= 0 || v[1] <= 0)
-            r.Fail(f.second, "size must be positive");
+            r.Fail(f.value, "size must be positive");
           else
             p.size = {v[0], v[1]};
         }
@@ -363,23 +511,23 @@ void PictureBook::LoadText(const std::string& text, const std::string& file,
         // Drawn first, over the whole box: a variant of another picture.
         Shape s;
         s.kind = Shape::Use;
-        s.text = f.second.Scalar();
-        s.line = LineOf(f.second);
+        s.text = f.value.text;
+        s.line = f.value.line;
         p.shapes.insert(p.shapes.begin(), s);
       } else if (k == "shapes") {
-        if (!f.second.IsSequence()) {
-          r.Fail(f.second, "shapes must be a list");
+        if (!f.value.IsSeq()) {
+          r.Fail(f.value, "shapes must be a list");
           continue;
         }
-        for (const auto& sn : f.second) {
+        for (const Value& sn : f.value.items) {
           Shape s;
           if (r.ShapeValue(sn, &s)) p.shapes.push_back(std::move(s));
         }
       } else {
-        r.Fail(f.first, fmt::format("unknown picture key \"{}\" (size, base, shapes)", k));
+        r.Fail(f.line, fmt::format("unknown picture key \"{}\" (size, base, shapes)", k));
       }
     }
-    if (!def["size"]) r.Fail(kv.first, fmt::format("picture \"{}\" needs size: [w, h]", p.name));
+    if (!def.Get("size")) r.Fail(kv.line, fmt::format("picture \"{}\" needs size: [w, h]", p.name));
     for (Shape& s : p.shapes)
       if (s.kind == Shape::Use && s.pts.empty()) s.pts = {0, 0, p.size.x, p.size.y};
     if (pictures_.count(p.name)) {
@@ -507,29 +655,40 @@ void PictureBook::Draw(const Picture& p, Image& img, float ox, float oy, float s
 
 namespace {
 
-void Collect(const YAML::Node& n, std::set<std::string>& out) {
-  static const std::regex item_re("^item_[a-z0-9]+_[0-9]{2}$");
+// item_<letters and digits>_<two digits>, e.g. item_key_01.
+bool IsItemName(std::string_view s) {
+  constexpr std::string_view head = "item_";
+  if (s.size() < head.size() + 4 || !s.starts_with(head)) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const size_t n = s.size();
+  if (s[n - 3] != '_' || !digit(s[n - 2]) || !digit(s[n - 1])) return false;
+  return std::all_of(s.begin() + head.size(), s.end() - 3,
+                     [&](char c) { return (c >= 'a' && c <= 'z') || digit(c); });
+}
+
+void Collect(const Value& n, std::set<std::string>& out) {
   if (n.IsMap()) {
-    for (const auto& kv : n) {
-      const std::string k = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
-      const YAML::Node& v = kv.second;
-      if (k == "sprite" && v.IsMap() && v["name"] && v["name"].IsScalar()) {
-        if (!v["name"].Scalar().empty()) out.insert(v["name"].Scalar());
+    for (const Value::Entry& kv : n.entries) {
+      const std::string& k = kv.key;
+      const Value& v = kv.value;
+      const Value* name = k == "sprite" ? v.Get("name") : nullptr;
+      if (name && name->IsScalar()) {
+        if (!name->text.empty()) out.insert(name->text);
       } else if (k == "sprites") {
-        const YAML::Node list = v.IsMap() ? v["sprites"] : v;
-        if (list && list.IsSequence())
-          for (const auto& e : list)
-            if (e.IsScalar() && !e.Scalar().empty()) out.insert(e.Scalar());
+        const Value* list = v.IsMap() ? v.Get("sprites") : &v;
+        if (list && list->IsSeq())
+          for (const Value& e : list->items)
+            if (e.IsScalar() && !e.text.empty()) out.insert(e.text);
       } else if ((k.ends_with(".SetSprite") || k.ends_with("SpriteController.Change")) &&
                  v.IsScalar()) {
-        out.insert(v.Scalar());
+        out.insert(v.text);
       }
       Collect(v, out);
     }
-  } else if (n.IsSequence()) {
-    for (const auto& e : n) Collect(e, out);
-  } else if (n.IsScalar() && std::regex_match(n.Scalar(), item_re)) {
-    out.insert(n.Scalar());
+  } else if (n.IsSeq()) {
+    for (const Value& e : n.items) Collect(e, out);
+  } else if (n.IsScalar() && IsItemName(n.text)) {
+    out.insert(n.text);
   }
 }
 
@@ -543,11 +702,14 @@ std::vector<std::string> UsedSpriteNames(const std::filesystem::path& content_di
     if (!std::filesystem::is_directory(dir, ec)) continue;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
       if (e.path().extension() != ".yaml") continue;
-      try {
-        Collect(YAML::LoadFile(e.path().string()), names);
-      } catch (const YAML::Exception&) {
-        // Malformed scene files are the content check's business.
-      }
+      std::ifstream in(e.path(), std::ios::binary);
+      if (!in) continue;
+      std::stringstream text;
+      text << in.rdbuf();
+      Value root;
+      Problems problems;  // malformed scene files are the content check's business
+      if (ParseAllowingRepeatedKeys(text.str(), e.path().string(), &root, problems))
+        Collect(root, names);
     }
   }
   return {names.begin(), names.end()};
