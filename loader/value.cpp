@@ -92,7 +92,8 @@ namespace {
 // text. Anchors and aliases copy the anchored value.
 class TreeBuilder {
  public:
-  TreeBuilder(const std::string& file, Problems& problems) : file_(file), problems_(problems) {}
+  TreeBuilder(const std::string& file, Problems& problems, RepeatedKeys repeated)
+      : file_(file), problems_(problems), repeated_(repeated) {}
 
   bool Build(const std::string& text, Value* out) {
     yaml_parser_t parser;
@@ -213,7 +214,7 @@ class TreeBuilder {
         return false;
       }
       e.key = std::move(v.text);
-      if (top.value.Get(e.key)) {
+      if (repeated_ == RepeatedKeys::Refuse && top.value.Get(e.key)) {
         problems_.push_back({file_, e.line, fmt::format("key '{}' is given twice", e.key)});
         return false;
       }
@@ -228,6 +229,7 @@ class TreeBuilder {
 
   const std::string& file_;
   Problems& problems_;
+  RepeatedKeys repeated_;
   std::vector<Frame> stack_;
   Value root_;
   std::map<std::string, Value> anchors_;
@@ -235,9 +237,10 @@ class TreeBuilder {
 
 }  // namespace
 
-bool ParseYaml(const std::string& text, const std::string& file, Value* out, Problems& problems) {
+bool ParseYaml(const std::string& text, const std::string& file, Value* out, Problems& problems,
+               RepeatedKeys repeated) {
   *out = Value{};
-  TreeBuilder builder(file, problems);
+  TreeBuilder builder(file, problems, repeated);
   return builder.Build(text, out);
 }
 

@@ -49,9 +49,15 @@ struct Value::Entry {
   Value value;
 };
 
-// Parses a YAML text. On a syntax error (or a duplicate map key) appends a Problem naming `file`
-// and returns false; `out` is then unusable.
-bool ParseYaml(const std::string& text, const std::string& file, Value* out, Problems& problems);
+// What a map key given twice is: an error (scene and text files), or a second entry kept in file
+// order behind the first, which `Get` finds (picture files report a picture defined twice
+// themselves, so the rest of the file still loads).
+enum class RepeatedKeys { Refuse, Keep };
+
+// Parses a YAML text. On a syntax error (or a repeated map key, unless kept) appends a Problem
+// naming `file` and returns false; `out` is then unusable.
+bool ParseYaml(const std::string& text, const std::string& file, Value* out, Problems& problems,
+               RepeatedKeys repeated = RepeatedKeys::Refuse);
 // Reads and parses a file; `rel` is the name problems use.
 bool ParseYamlFile(const std::filesystem::path& path, const std::string& rel, Value* out,
                    Problems& problems);

@@ -22,116 +22,6 @@ std::string PictureProblem::ToString() const {
 
 namespace {
 
-// Picture and scene files may give a map key twice: both entries are kept in file order and a
-// look-up finds the first (so a picture defined twice is reported as such, and the rest of the
-// file still loads). The loader's reader refuses a repeated key, so each one it names is renamed
-// out of the way on its line, the text read again, and the names put back afterwards. Whatever
-// cannot be renamed that way is reported as the reader's own problem (the picture tests read
-// repeated keys, so a change in how the reader words that problem shows there).
-constexpr std::string_view kRenamed = "\x01";  // the start of a stand-in key
-
-bool IsKeyEnd(const std::string& text, size_t at) {
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  if (at >= text.size() || text[at] != ':') return false;
-  ++at;
-  return at >= text.size() || std::string_view(" \t\r\n,[]{}").find(text[at]) != std::string::npos;
-}
-
-// Where `key` is written as a map key (plain or quoted) on the line [begin, end), outside quoted
-// text and comments: the first place, or npos. `*length` is what it takes up.
-size_t FindKey(const std::string& text, size_t begin, size_t end, const std::string& key,
-               size_t* length) {
-  const std::string forms[] = {key, '"' + key + '"', '\'' + key + '\''};
-  bool key_may_start = true;  // at the start of the line or after one of { , [ - ?
-  for (size_t at = begin; at < end; ++at) {
-    if (key_may_start) {
-      for (const std::string& form : forms) {
-        if (at + form.size() <= end && text.compare(at, form.size(), form) == 0 &&
-            IsKeyEnd(text, at + form.size())) {
-          *length = form.size();
-          return at;
-        }
-      }
-    }
-    const char c = text[at];
-    if (c == '"' || c == '\'') {
-      for (++at; at < end; ++at) {
-        if (c == '"' && text[at] == '\\') {
-          ++at;
-        } else if (text[at] == c) {
-          if (c == '"' || at + 1 >= end || text[at + 1] != '\'') break;
-          ++at;  // '' inside single quotes
-        }
-      }
-      key_may_start = false;
-    } else if (c == '#' && (at == begin || text[at - 1] == ' ' || text[at - 1] == '\t')) {
-      return std::string::npos;
-    } else if (c != ' ' && c != '\t') {
-      key_may_start = std::string_view("{,[-?").find(c) != std::string_view::npos;
-    }
-  }
-  return std::string::npos;
-}
-
-// Puts back the keys renamed in `v`; `seen` marks each one found.
-void RestoreKeys(Value& v, const std::vector<std::string>& keys, std::vector<bool>& seen) {
-  for (Value::Entry& e : v.entries) {
-    if (e.key.starts_with(kRenamed)) {
-      const char* digits = e.key.data() + kRenamed.size();
-      const char* end = e.key.data() + e.key.size();
-      size_t i = 0;
-      const auto [p, ec] = std::from_chars(digits, end, i);
-      if (ec == std::errc() && p == end && i < keys.size()) {
-        e.key = keys[i];
-        seen[i] = true;
-      }
-    }
-    RestoreKeys(e.value, keys, seen);
-  }
-  for (Value& item : v.items) RestoreKeys(item, keys, seen);
-}
-
-bool ParseAllowingRepeatedKeys(const std::string& text, const std::string& file, Value* out,
-                               Problems& problems) {
-  Problems first;
-  if (ParseYaml(text, file, out, first)) return true;
-  std::string renamed = text;
-  std::vector<std::string> keys;  // the renamed keys by number
-  Problems latest = first;
-  // Each round renames one key, so there are never more rounds than characters.
-  for (size_t round = 0; round < text.size(); ++round) {
-    // The reader names a repeated key as "key 'K' is given twice".
-    constexpr std::string_view head = "key '", tail = "' is given twice";
-    if (latest.size() != 1) break;
-    const std::string msg = latest[0].message;
-    if (!msg.starts_with(head) || !msg.ends_with(tail)) break;
-    const std::string key = msg.substr(head.size(), msg.size() - head.size() - tail.size());
-    size_t begin = 0;
-    for (int line = 1; line < latest[0].line && begin != std::string::npos; ++line) {
-      begin = renamed.find('\n', begin);
-      if (begin != std::string::npos) ++begin;
-    }
-    if (begin == std::string::npos) break;
-    const size_t end = std::min(renamed.find('\n', begin), renamed.size());
-    size_t length = 0;
-    const size_t at = FindKey(renamed, begin, end, key, &length);
-    if (at == std::string::npos) break;
-    // A stand-in no picture or scene file has a use for: "\x01" and the number, double-quoted.
-    renamed.replace(at, length, fmt::format("\"\\x01{}\"", keys.size()));
-    keys.push_back(key);
-    latest.clear();
-    if (ParseYaml(renamed, file, out, latest)) {
-      std::vector<bool> seen(keys.size(), false);
-      RestoreKeys(*out, keys, seen);
-      if (std::find(seen.begin(), seen.end(), false) == seen.end()) return true;
-      break;  // a rename landed somewhere other than a key
-    }
-  }
-  *out = Value{};
-  problems.insert(problems.end(), first.begin(), first.end());
-  return false;
-}
-
 // Scalars read as picture files always have: quoted or not, numbers with an optional sign and
 // trailing blanks (and YAML's .inf / .nan), booleans as y/yes/true/on or n/no/false/off in lower
 // case, upper case or capitalised.
@@ -472,7 +362,7 @@ void PictureBook::LoadText(const std::string& text, const std::string& file,
                            std::vector<PictureProblem>& problems) {
   Value root;
   Problems syntax;
-  if (!ParseAllowingRepeatedKeys(text, file, &root, syntax)) {
+  if (!ParseYaml(text, file, &root, syntax, RepeatedKeys::Keep)) {
     for (Problem& p : syntax) problems.push_back({p.file, p.line, std::move(p.message)});
     return;
   }
@@ -630,7 +520,8 @@ void PictureBook::Draw(const Picture& p, Image& img, float ox, float oy, float s
           case Shape::Text: {
             if (!glyphs) break;
             const Color c = fill ? fill->stops.front() : Color::White();
-            std::optional<Image> g = glyphs->RenderGlyphs(s.text, s.kind == Shape::Glyph, s.bold, c);
+            std::optional<Image> g =
+                glyphs->RenderGlyphs(s.text, s.kind == Shape::Glyph, s.bold, c);
             if (!g || g->w == 0 || g->h == 0) break;
             const float bw = v[2] * sx, bh = v[3] * sy;
             const float fit = std::min(bw / g->w, bh / g->h);
@@ -708,7 +599,7 @@ std::vector<std::string> UsedSpriteNames(const std::filesystem::path& content_di
       text << in.rdbuf();
       Value root;
       Problems problems;  // malformed scene files are the content check's business
-      if (ParseAllowingRepeatedKeys(text.str(), e.path().string(), &root, problems))
+      if (ParseYaml(text.str(), e.path().string(), &root, problems, RepeatedKeys::Keep))
         Collect(root, names);
     }
   }

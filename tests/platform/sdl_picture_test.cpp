@@ -228,10 +228,10 @@ TEST(SdlPicture, RepeatedKeysAreReadAsBefore) {
       {"pictures twice: the first counts",
        "pictures:\n  a: {size: [1, 1], shapes: []}\npictures:\n  b: {size: [1, 1], shapes: []}\n",
        "", 0, "a", 1, "b"},
-      {"a form that cannot be renamed",
+      {"an explicit key",
        "pictures:\n  a: {size: [1, 1], shapes: []}\n  b: {size: [1, 1], shapes: []}\n  ? a\n  : "
        "{size: [2, 2], shapes: []}\n",
-       "key 'a' is given twice", 4, "", 0, "b"},
+       "defined twice", 4, "b", 1, ""},
   };
   for (const RepeatCase& c : cases) {
     SCOPED_TRACE(c.what);
