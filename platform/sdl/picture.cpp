@@ -7,9 +7,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "engine/graphics.h"
 #include "loader/value.h"
@@ -453,6 +455,61 @@ Image PictureBook::RasteriseTo(const Picture& p, int w, int h, GlyphSource* glyp
   Image img(w, h);
   Draw(p, img, 0, 0, w / p.size.x, h / p.size.y, glyphs, 0);
   return img;
+}
+
+namespace {
+
+// Serialises the glyph source for bands drawn at once (the font library is not thread-safe) and
+// renders each text once for all of them.
+class SharedGlyphs : public GlyphSource {
+ public:
+  explicit SharedGlyphs(GlyphSource* source) : source_(source) {}
+  std::optional<Image> RenderGlyphs(const std::string& text, bool emoji, bool bold,
+                                    const Color& color) override {
+    const std::string key =
+        fmt::format("{}{}{} {} {} {}\x1f{}", emoji, bold, color.r, color.g, color.b, color.a, text);
+    std::lock_guard lock(mutex_);
+    auto it = done_.find(key);
+    if (it == done_.end())
+      it = done_.emplace(key, source_->RenderGlyphs(text, emoji, bold, color)).first;
+    return it->second;
+  }
+
+ private:
+  GlyphSource* source_;
+  std::mutex mutex_;
+  std::map<std::string, std::optional<Image>> done_;
+};
+
+}  // namespace
+
+std::vector<uint32_t> PictureBook::RasteriseArgb(const Picture& p, int w, int h,
+                                                 GlyphSource* glyphs, unsigned threads) const {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  // Bands of at least this many pixels: below it a thread costs more than it saves.
+  constexpr int kBandPixels = 128 * 1024;
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const int bands =
+      std::clamp(static_cast<int>(int64_t(w) * h / kBandPixels), 1, static_cast<int>(threads));
+  if (bands == 1) return RasteriseTo(p, w, h, glyphs).ToArgb();
+  std::vector<uint32_t> out(size_t(w) * h);
+  SharedGlyphs shared(glyphs);
+  GlyphSource* band_glyphs = glyphs ? &shared : nullptr;
+  // Each band is the whole picture drawn shifted up by the band's top into an image of the band's
+  // height: every pixel's coverage depends on its own position only, so the seams are invisible.
+  auto draw_band = [&](int band) {
+    const int y0 = int(int64_t(h) * band / bands), y1 = int(int64_t(h) * (band + 1) / bands);
+    Image img(w, y1 - y0);
+    Draw(p, img, 0, float(-y0), w / p.size.x, h / p.size.y, band_glyphs, 0);
+    const std::vector<uint32_t> argb = img.ToArgb();
+    std::copy(argb.begin(), argb.end(), out.begin() + ptrdiff_t(y0) * w);
+  };
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b) workers.emplace_back(draw_band, b);
+  draw_band(0);
+  for (std::thread& t : workers) t.join();
+  return out;
 }
 
 void PictureBook::Draw(const Picture& p, Image& img, float ox, float oy, float sx, float sy,

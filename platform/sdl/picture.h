@@ -73,6 +73,12 @@ class PictureBook {
   Image Rasterise(const Picture& p, float scale, GlyphSource* glyphs) const;
   // The picture stretched to exactly w x h pixels (each at least 1).
   Image RasteriseTo(const Picture& p, int w, int h, GlyphSource* glyphs) const;
+  // The same as straight-alpha ARGB8888 pixels (Image::ToArgb). A large picture is cut into
+  // horizontal bands drawn on up to `threads` threads (0: one per core, at most eight), which
+  // differ from one drawing by rounding only (a channel step at most); `glyphs` is then called
+  // from one band at a time, and each text is rendered once.
+  std::vector<uint32_t> RasteriseArgb(const Picture& p, int w, int h, GlyphSource* glyphs,
+                                      unsigned threads = 0) const;
 
  private:
   void Draw(const Picture& p, Image& img, float ox, float oy, float sx, float sy,

@@ -288,14 +288,17 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
   }
   const auto t0 = std::chrono::steady_clock::now();
   const Picture* p = book_.Find(name);
-  Image img;
+  std::vector<uint32_t> argb;
   if (p) {
-    img = book_.RasteriseTo(*p, w, h, this);
+    argb = book_.RasteriseArgb(*p, w, h, this);
   } else {
+    Image img;
     if (unknown_.insert(name).second)
-      Debug::LogWarning(fmt::format("no picture for sprite \"{}\" (content/pictures/*.yaml)", name));
+      Debug::LogWarning(
+          fmt::format("no picture for sprite \"{}\" (content/pictures/*.yaml)", name));
     // A clearly marked placeholder: magenta and black stripes in a frame.
-    img = Image(std::max(8, static_cast<int>(64 * scale_)), std::max(8, static_cast<int>(64 * scale_)));
+    img = Image(std::max(8, static_cast<int>(64 * scale_)),
+                std::max(8, static_cast<int>(64 * scale_)));
     w = img.w;
     h = img.h;
     Paint m, k;
@@ -304,9 +307,8 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
     FillRoundRect(img, 0, 0, img.w, img.h, 0, k, 1);
     for (int i = -img.h; i < img.w; i += std::max(4, img.w / 6))
       DrawLine(img, i, img.h, i + img.h, 0, std::max(2.f, img.w / 16.f), m, 1);
+    argb = img.ToArgb();
   }
-  std::vector<uint32_t> argb = img.ToArgb();
-  img = Image();  // the float pixels go before the texture is made
   bool opaque = true, solid = true;
   for (uint32_t v : argb) {
     opaque = opaque && (v >> 24) == 255;
@@ -398,7 +400,8 @@ void SdlRenderer::DrawLabel(const DrawItem& d) {
   float y = top;
   if (bh < px * 3.2f) y = top + (bh - t->h) / 2;
   float x = left;
-  if (t->w > bw) x = d.alignment == 1 ? left + (bw - t->w) / 2 : d.alignment == 2 ? left + bw - t->w : left;
+  if (t->w > bw)
+    x = d.alignment == 1 ? left + (bw - t->w) / 2 : d.alignment == 2 ? left + bw - t->w : left;
   SDL_SetTextureAlphaMod(t->tex, Byte(d.color.a));
   SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->w, t->h};
   SDL_RenderCopy(r_, t->tex, nullptr, &dst);
@@ -417,8 +420,9 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
         d.center.x + d.size.x / 2 < ref_.x - 0.5f || d.center.y + d.size.y / 2 < ref_.y - 0.5f)
       continue;
-    const Tex* t = PictureTexture(std::string(d.name), static_cast<int>(std::lround(d.size.x * scale_)),
-                                  static_cast<int>(std::lround(d.size.y * scale_)));
+    const Tex* t =
+        PictureTexture(std::string(d.name), static_cast<int>(std::lround(d.size.x * scale_)),
+                       static_cast<int>(std::lround(d.size.y * scale_)));
     if (t->opaque) {
       first = i;
       covered = true;
@@ -471,8 +475,8 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     if (std::abs(dst.w - t.w) <= 1 && std::abs(dst.h - t.h) <= 1) dst.w = t.w, dst.h = t.h;
     SDL_SetTextureColorMod(t.tex, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
     SDL_SetTextureAlphaMod(t.tex, Byte(d.color.a));
-    SDL_SetTextureBlendMode(t.tex, t.opaque && d.color.a >= 0.999f ? SDL_BLENDMODE_NONE
-                                                                   : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(
+        t.tex, t.opaque && d.color.a >= 0.999f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (std::abs(d.rotation) > 0.01f)
       SDL_RenderCopyEx(r_, t.tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
     else

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace qm {
 namespace {
@@ -22,17 +24,38 @@ struct BadCase {
 TEST(SdlPicture, MalformedDefinitionsAreReportedWithFileAndLine) {
   const BadCase cases[] = {
       {"no pictures key", "things: {}\n", 1, "one key, pictures"},
-      {"unknown shape key", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {rect: [0, 0, 1, 1], fill: \"#FFFFFF\", shine: 1}\n", 5, "unknown shape key \"shine\""},
-      {"bad colour", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {circle: [5, 5, 2], fill: \"#GG0000\"}\n", 5, "not a colour"},
-      {"wrong count", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {rect: [0, 0, 1], fill: \"#FFFFFF\"}\n", 5, "rect needs 4 numbers"},
-      {"no kind", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {fill: \"#FFFFFF\"}\n", 5, "needs a kind"},
+      {"unknown shape key",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {rect: [0, 0, 1, 1], fill: "
+       "\"#FFFFFF\", shine: 1}\n",
+       5, "unknown shape key \"shine\""},
+      {"bad colour",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {circle: [5, 5, 2], fill: "
+       "\"#GG0000\"}\n",
+       5, "not a colour"},
+      {"wrong count",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {rect: [0, 0, 1], fill: "
+       "\"#FFFFFF\"}\n",
+       5, "rect needs 4 numbers"},
+      {"no kind", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {fill: \"#FFFFFF\"}\n",
+       5, "needs a kind"},
       {"no size", "pictures:\n  a:\n    shapes: []\n", 2, "needs size"},
-      {"no fill", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {ellipse: [5, 5, 2, 3]}\n", 5, "needs a fill or a stroke"},
-      {"one-stop gradient", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - rect: [0, 0, 10, 10]\n        fill: {linear: [\"#FFFFFF\"]}\n", 6, "at least two colours"},
-      {"glyph without box", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {glyph: \"x\"}\n", 5, "needs box"},
-      {"odd polygon", "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {polygon: [0, 0, 1, 1, 2, 2, 3], fill: \"#FFFFFF\"}\n", 5, "pairs"},
+      {"no fill",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {ellipse: [5, 5, 2, 3]}\n", 5,
+       "needs a fill or a stroke"},
+      {"one-stop gradient",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - rect: [0, 0, 10, 10]\n        "
+       "fill: {linear: [\"#FFFFFF\"]}\n",
+       6, "at least two colours"},
+      {"glyph without box",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {glyph: \"x\"}\n", 5,
+       "needs box"},
+      {"odd polygon",
+       "pictures:\n  a:\n    size: [10, 10]\n    shapes:\n      - {polygon: [0, 0, 1, 1, 2, 2, 3], "
+       "fill: \"#FFFFFF\"}\n",
+       5, "pairs"},
       {"not YAML", "pictures:\n  a: [\n", 3, ""},
-      {"twice", "pictures:\n  a: {size: [1, 1], shapes: []}\n  a: {size: [1, 1], shapes: []}\n", 3, "defined twice"},
+      {"twice", "pictures:\n  a: {size: [1, 1], shapes: []}\n  a: {size: [1, 1], shapes: []}\n", 3,
+       "defined twice"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,7 +65,8 @@ TEST(SdlPicture, MalformedDefinitionsAreReportedWithFileAndLine) {
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0].file, "pictures/test.yaml");
     EXPECT_EQ(problems[0].line, c.line) << problems[0].ToString();
-    EXPECT_NE(problems[0].message.find(c.message_part), std::string::npos) << problems[0].ToString();
+    EXPECT_NE(problems[0].message.find(c.message_part), std::string::npos)
+        << problems[0].ToString();
     EXPECT_EQ(problems[0].ToString().rfind("pictures/test.yaml:", 0), 0u);
   }
 }
@@ -332,9 +356,10 @@ TEST(SdlPicture, UsedSpriteNamesComeFromTheSceneFiles) {
 TEST(SdlPicture, AGoodDefinitionIsKeptBesideABadOne) {
   PictureBook book;
   std::vector<PictureProblem> problems;
-  book.LoadText("pictures:\n  good: {size: [4, 4], shapes: [{rect: [0, 0, 4, 4], fill: \"#FF0000\"}]}\n"
-                "  bad: {size: [4, 4], shapes: [{rect: [0, 0], fill: \"#FF0000\"}]}\n",
-                "pictures/x.yaml", problems);
+  book.LoadText(
+      "pictures:\n  good: {size: [4, 4], shapes: [{rect: [0, 0, 4, 4], fill: \"#FF0000\"}]}\n"
+      "  bad: {size: [4, 4], shapes: [{rect: [0, 0], fill: \"#FF0000\"}]}\n",
+      "pictures/x.yaml", problems);
   EXPECT_EQ(problems.size(), 1u);
   EXPECT_NE(book.Find("good"), nullptr);
   EXPECT_EQ(book.Find("bad"), nullptr);
@@ -343,10 +368,11 @@ TEST(SdlPicture, AGoodDefinitionIsKeptBesideABadOne) {
 TEST(SdlPicture, RasterisingFillsWhereTheShapesAre) {
   PictureBook book;
   std::vector<PictureProblem> problems;
-  book.LoadText("pictures:\n"
-                "  half: {size: [10, 10], shapes: [{rect: [0, 0, 5, 10], fill: \"#FF0000\"}]}\n"
-                "  twice: {size: [10, 10], base: half, shapes: [{circle: [7.5, 5, 2], fill: \"#0000FF\"}]}\n",
-                "pictures/x.yaml", problems);
+  book.LoadText(
+      "pictures:\n"
+      "  half: {size: [10, 10], shapes: [{rect: [0, 0, 5, 10], fill: \"#FF0000\"}]}\n"
+      "  twice: {size: [10, 10], base: half, shapes: [{circle: [7.5, 5, 2], fill: \"#0000FF\"}]}\n",
+      "pictures/x.yaml", problems);
   ASSERT_TRUE(problems.empty());
   const Image img = book.Rasterise(*book.Find("twice"), 2.f, nullptr);
   ASSERT_EQ(img.w, 20);
@@ -355,6 +381,53 @@ TEST(SdlPicture, RasterisingFillsWhereTheShapesAre) {
   EXPECT_NEAR(px(2, 10)[0], 1.f, 0.01f);   // red half (the base)
   EXPECT_NEAR(px(15, 10)[2], 1.f, 0.01f);  // blue circle
   EXPECT_NEAR(px(19, 0)[3], 0.f, 0.01f);   // empty corner
+}
+
+// Stands in for the fonts: a small two-colour block per text, counted.
+class CountingGlyphs : public GlyphSource {
+ public:
+  std::optional<Image> RenderGlyphs(const std::string& text, bool, bool,
+                                    const Color& color) override {
+    ++calls[text];
+    Image img(12, 8);
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) img.Blend(x, y, (x + y) % 3 ? color : Color::White(), 1);
+    return img;
+  }
+  std::map<std::string, int> calls;
+};
+
+// A large picture drawn in bands on several threads against the same picture drawn in one go:
+// every shipped picture with glyphs or text, and every location background, at a size that is
+// cut into four bands.
+TEST(SdlPicture, BandsOnThreadsDrawWhatOneDrawingDoes) {
+  PictureBook book;
+  std::vector<PictureProblem> problems;
+  ASSERT_TRUE(book.LoadDir(QM_CONTENT_DIR, problems));
+  int compared = 0;
+  for (const std::string& name : book.Names()) {
+    const Picture& p = *book.Find(name);
+    const bool glyphs = std::any_of(p.shapes.begin(), p.shapes.end(), [](const Shape& s) {
+      return s.kind == Shape::Glyph || s.kind == Shape::Text;
+    });
+    if (!glyphs && p.size.x < 1000) continue;
+    SCOPED_TRACE(name);
+    CountingGlyphs one_source, band_source;
+    const std::vector<uint32_t> one = book.RasteriseTo(p, 320, 1640, &one_source).ToArgb();
+    const std::vector<uint32_t> banded = book.RasteriseArgb(p, 320, 1640, &band_source, 4);
+    ASSERT_EQ(one.size(), banded.size());
+    int worst = 0;
+    for (size_t i = 0; i < one.size(); ++i)
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst,
+                         std::abs(int((one[i] >> shift) & 255) - int((banded[i] >> shift) & 255)));
+    EXPECT_LE(worst, 1);
+    // Rendered once for all the bands, not once a band.
+    EXPECT_EQ(band_source.calls.size(), one_source.calls.size());
+    for (const auto& [text, n] : band_source.calls) EXPECT_LE(n, one_source.calls[text]) << text;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
 }
 
 TEST(SdlPicture, TheShippedPicturesParseAndCoverEverySpriteTheScenesUse) {
