@@ -27,21 +27,21 @@ struct Image {
 // How a shape is filled: a colour, or a gradient of evenly spaced stops.
 struct Paint {
   enum Kind : uint8_t { Solid, Linear, Radial } kind = Solid;
-  std::vector<Color> stops{Color{}};
+  std::vector<Color> stops = std::vector<Color>(1);  // one white stop
   Vec2 from, to;  // Linear: the line from the first stop to the last (pixels)
   Vec2 center;    // Radial
   float radius = 1;
   Color At(float x, float y) const;
 };
 
-// Fills: coverage is computed per pixel over the shape's bounding box (pixels, y down).
+// Fills (pixels, y down): a pixel's coverage comes from the distance of its centre from the edge;
+// runs of a row known to be wholly inside or outside are filled or skipped without asking.
 void FillRoundRect(Image& img, float x, float y, float w, float h, float r, const Paint& p,
                    float alpha);
 void StrokeRoundRect(Image& img, float x, float y, float w, float h, float r, float width,
                      const Color& c);
 void FillEllipse(Image& img, float cx, float cy, float rx, float ry, const Paint& p, float alpha);
-void StrokeEllipse(Image& img, float cx, float cy, float rx, float ry, float width,
-                   const Color& c);
+void StrokeEllipse(Image& img, float cx, float cy, float rx, float ry, float width, const Color& c);
 // Even-odd polygon fill; `pts` holds x0, y0, x1, y1, ...
 void FillPolygon(Image& img, const std::vector<float>& pts, const Paint& p, float alpha);
 // A thick line with round ends.
