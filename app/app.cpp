@@ -56,10 +56,9 @@ bool App::Init() {
   std::filesystem::create_directories(files_->CacheFolder(), ec);
   host_.MutableFacts().system_language = options_.lang;
   if (!options_.headless) {
-    // Opening a device can take a tenth of a second (longer where there is none to find), so it
-    // opens beside the start-up; what the game asks of the sound before then is replayed to it.
-    audio_opening_ =
-        std::async(std::launch::async, [dir = options_.content_dir] { return MakeSdlAudio(dir); });
+    // The device opens beside the start-up; what the game asks of the sound before then is
+    // replayed to it.
+    audio_opening_ = OpenSdlAudioAside(options_.content_dir);
   }
 
   // The static services of the save and the settings.
