@@ -1,7 +1,8 @@
 // Start-up, process to process: from the moment the program is started to the moment it says its
 // first frame is presented, for the game (`quenmora --frames 1`, the first stage in a window) and
-// for a minimal SDL2 program opening a window of the same size (bench/minimal_window.cpp). The
-// two run in turn, so that both see the same machine; the reported time is the game's, with the
+// for a minimal SDL2 program opening a window of the same size (bench/minimal_window.cpp), with
+// the renderer SDL picks (/0, the target's yardstick) or SDL's software one (/1). The two run in
+// turn, so that both see the same machine; the reported time is the game's, with the
 // medians of both and their ratio as counters. Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -84,8 +85,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   int w = 540, h = 960;
   if (auto at = probe.output.find("window "); at != std::string::npos)
     std::sscanf(probe.output.c_str() + at, "window %dx%d", &w, &h);
-  const std::vector<std::string> minimal = {QM_MINIMAL_WINDOW, std::to_string(w),
-                                            std::to_string(h)};
+  std::vector<std::string> minimal = {QM_MINIMAL_WINDOW, std::to_string(w), std::to_string(h)};
+  if (state.range(0) == 1) minimal.push_back("software");
   TimeToFirstFrame(minimal);
   std::vector<double> game_ms, minimal_ms;
   for (auto _ : state) {
@@ -105,6 +106,12 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["ratio"] = mm > 0 ? gm / mm : 0;
   state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("minimal_software")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace
