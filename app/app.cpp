@@ -59,6 +59,10 @@ bool App::Init() {
     // The device opens beside the start-up; what the game asks of the sound before then is
     // replayed to it.
     audio_opening_ = OpenSdlAudioAside(options_.content_dir);
+    audio_.card = [this] {
+      AttachAudioWhenOpen(true);
+      return dynamic_cast<SoundBackendProvider*>(real_audio_.get());
+    };
   }
 
   // The static services of the save and the settings.

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_audio.h"
 #include "app/options.h"
 #include "engine/engine.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_services.h"
 
 namespace qm {
@@ -78,7 +78,7 @@ class App {
   AppOptions options_;
   std::ostream& out_;
   std::ostream& err_;
-  HeadlessAudio audio_;                // records every call; in a window it also feeds real_audio_
+  AppAudio audio_;                     // records every call; in a window it also feeds real_audio_
   std::unique_ptr<Audio> real_audio_;  // the sound card, windowed runs only
   std::future<std::unique_ptr<Audio>> audio_opening_;
   HeadlessHost host_;

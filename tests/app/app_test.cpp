@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "platform/files.h"
+#include "sound/channels.h"
 
 namespace qm {
 namespace {
@@ -104,6 +105,29 @@ TEST_F(AppRun, StartsInTheFirstSceneOnTheFixedClock) {
   EXPECT_NEAR(app.engine().time() - t0, 1.5, 1e-9);
   EXPECT_EQ(&app.prefs(), app.engine().platform().prefs);
   EXPECT_EQ(err.str(), "");
+}
+
+// The sound manager plays through the sound card in a window (SDL's dummy driver here) and keeps
+// recording channels of its own headless.
+TEST_F(AppRun, TheSoundManagerGetsTheCardsChannelsOnlyWithAWindow) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "windowed");
+    AppOptions o = Headless(dir / "save");
+    o.headless = headless;
+    App app(o, out, err);
+    ASSERT_TRUE(app.Init()) << err.str();
+    auto* provider = dynamic_cast<SoundBackendProvider*>(app.engine().platform().audio);
+    ASSERT_NE(provider, nullptr);
+    const SoundBackend backend = provider->sound_backend();
+    EXPECT_EQ(backend.channels != nullptr, !headless);
+    EXPECT_EQ(backend.packages != nullptr, !headless);
+    if (!headless) {
+      auto* card = dynamic_cast<SoundBackendProvider*>(backend.channels);
+      EXPECT_NE(card, nullptr);  // the card itself, not the recording service
+      EXPECT_NE(card, provider);
+    }
+  }
 }
 
 TEST_F(AppRun, LaterLoadsGoThroughTheContentBuilder) {
