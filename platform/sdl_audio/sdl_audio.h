@@ -1,10 +1,11 @@
-// The windowed audio service on SDL2_mixer, after imgui_impl_sdl2's manner. Implemented:
+// The windowed audio service on SDL2_mixer. Implemented:
 //  - named sound entries from content/sounds/se.yaml (play, stop with an optional fade, is
 //    playing); an unknown name is logged once as a warning and plays nothing;
 //  - named music from content/sounds/bgm.yaml, looping, with fade-in and fade-out;
 //  - category volumes "BGM" (music) and "SE" (sounds); pause and resume of everything;
 //  - the sound manager's channels and packages (SoundBackendProvider, sound/channels.h).
-// Every clip is synthesised once at start-up (sound/synth.h) into mixer chunks. Fades run on game
+// The banks are synthesised beside the start-up (sound/synth.h) and each clip is converted into a
+// mixer chunk when it first plays. Fades run on game
 // time (Update), never on the wall clock. Works on SDL's dummy driver (SDL_AUDIODRIVER=dummy).
 #pragma once
 
