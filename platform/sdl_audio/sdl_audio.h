@@ -5,7 +5,8 @@
 //  - category volumes "BGM" (music) and "SE" (sounds); pause and resume of everything;
 //  - the sound manager's channels and packages (SoundBackendProvider, sound/channels.h).
 // The banks are synthesised beside the start-up (sound/synth.h) and each clip is converted into a
-// mixer chunk when it first plays. Fades run on game time (Update), never on the wall clock. Works on SDL's dummy driver (SDL_AUDIODRIVER=dummy).
+// mixer chunk when it first plays. Fades run on game time (Update), never on the wall clock.
+// Works on SDL's dummy driver (SDL_AUDIODRIVER=dummy).
 #pragma once
 
 #include <cstdint>
