@@ -614,6 +614,12 @@ bool IsItemName(std::string_view s) {
                      [&](char c) { return (c >= 'a' && c <= 'z') || digit(c); });
 }
 
+// Component fields that hold sprite names, one per window mode (UIManager's button and message
+// window pictures).
+bool IsSpriteListField(std::string_view key) {
+  return key == "event_tap" || key == "event_anchor";
+}
+
 void Collect(const Value& n, std::set<std::string>& out) {
   if (n.IsMap()) {
     for (const Value::Entry& kv : n.entries) {
@@ -630,6 +636,9 @@ void Collect(const Value& n, std::set<std::string>& out) {
       } else if ((k.ends_with(".SetSprite") || k.ends_with("SpriteController.Change")) &&
                  v.IsScalar()) {
         out.insert(v.text);
+      } else if (IsSpriteListField(k) && v.IsSeq()) {
+        for (const Value& e : v.items)
+          if (e.IsScalar() && !e.text.empty()) out.insert(e.text);
       }
       Collect(v, out);
     }

@@ -331,15 +331,19 @@ TEST(SdlPicture, UsedSpriteNamesComeFromTheSceneFiles) {
          "      - D.SpriteController.Change: spr_e\n"
          "      - D.SetSprite: [spr_in_a_list]\n"
          "    items: [item_key_01, item_Key_01, item_key_1, item_a_b_01, xitem_key_01, item__01,\n"
-         "            \"item_x9_22\", item_key_011]\n";
+         "            \"item_x9_22\", item_key_011]\n"
+         "  - name: UI\n"
+         "    UIManager: {event_tap: [spr_tap, spr_tap_event], event_anchor: [spr_frame],\n"
+         "                other: [spr_not_a_sprite_field]}\n";
   // A key given twice counts twice.
   std::ofstream(dir / "shared/sub/b.yaml")
       << "objects:\n  - sprite: {name: spr_f}\n    sprite: {name: spr_g}\n";
   std::ofstream(dir / "shared/bad.yaml") << "objects: [\n  sprite: {name: spr_bad}\n";
   std::ofstream(dir / "shared/x.txt") << "sprite: {name: spr_txt}\n";
   std::ofstream(dir / "text/t.yaml") << "sprite: {name: spr_text_folder}\n";
-  const std::vector<std::string> want = {"item_key_01", "item_x9_22", "spr_a", "spr_b1", "spr_b2",
-                                         "spr_c",       "spr_d",      "spr_e", "spr_f",  "spr_g"};
+  const std::vector<std::string> want = {
+      "item_key_01", "item_x9_22", "spr_a",     "spr_b1", "spr_b2",  "spr_c",        "spr_d",
+      "spr_e",       "spr_f",      "spr_frame", "spr_g",  "spr_tap", "spr_tap_event"};
   EXPECT_EQ(UsedSpriteNames(dir), want);
   PictureBook book;
   std::vector<PictureProblem> problems;
@@ -347,8 +351,9 @@ TEST(SdlPicture, UsedSpriteNamesComeFromTheSceneFiles) {
       "pictures:\n  spr_a: {size: [1, 1], shapes: []}\n  item_key_01: {size: [1, 1], shapes: []}\n",
       "pictures/x.yaml", problems);
   ASSERT_TRUE(problems.empty());
-  const std::vector<std::string> missing = {"item_x9_22", "spr_b1", "spr_b2", "spr_c",
-                                            "spr_d",      "spr_e",  "spr_f",  "spr_g"};
+  const std::vector<std::string> missing = {"item_x9_22", "spr_b1",  "spr_b2",       "spr_c",
+                                            "spr_d",      "spr_e",   "spr_f",        "spr_frame",
+                                            "spr_g",      "spr_tap", "spr_tap_event"};
   EXPECT_EQ(MissingPictures(book, dir), missing);
   fs::remove_all(dir);
 }
