@@ -443,28 +443,32 @@ TEST_F(PanelsTest, HintWithoutVideoShowsAdNGAndUnlocksNothing) {
   for (int tab = 0; tab < 3; ++tab) EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, tab)));
 }
 
-TEST_F(PanelsTest, HintVideoThatFailsShowsAdNG) {
-  Build("Stage02");
+// Stage 2's hint window with ads whose video answers only when the test says so.
+class HintVideoTest : public PanelsTest {
+ protected:
   DeferredAds deferred;
-  deferred.rewarded_ready = true;
-  s.engine.platform().ads = &deferred;
-  s.ui->InitUI();
-  s.gm->HintMenuShow();
-  s.hint->HintAds();
+
+  // Opens the window and asks for tab 0's video; the answer is left pending.
+  void OfferTabZero() {
+    Build("Stage02");
+    deferred.rewarded_ready = true;
+    s.engine.platform().ads = &deferred;
+    s.ui->InitUI();
+    s.gm->HintMenuShow();
+    s.hint->HintAds();
+  }
+  void TearDown() override { s.engine.platform().ads = &s.ads; }
+};
+
+TEST_F(HintVideoTest, HintVideoThatFailsShowsAdNG) {
+  OfferTabZero();
   deferred.Answer(AdResult::Failed);
   EXPECT_TRUE(Shown(s.hint->AdNG));
   EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, 0)));
-  s.engine.platform().ads = &s.ads;
 }
 
-TEST_F(PanelsTest, HintVideoClosedEarlyLeavesTheOffer) {
-  Build("Stage02");
-  DeferredAds deferred;
-  deferred.rewarded_ready = true;
-  s.engine.platform().ads = &deferred;
-  s.ui->InitUI();
-  s.gm->HintMenuShow();
-  s.hint->HintAds();
+TEST_F(HintVideoTest, HintVideoClosedEarlyLeavesTheOffer) {
+  OfferTabZero();
   s.Frames(30);  // no result ever comes
   EXPECT_TRUE(s.hint->subscribed());
   EXPECT_TRUE(Shown(s.hint->movie_window));
@@ -474,21 +478,13 @@ TEST_F(PanelsTest, HintVideoClosedEarlyLeavesTheOffer) {
   deferred.Answer(AdResult::Completed);
   EXPECT_EQ(keys::Read(s.prefs, keys::Hint(2, 0)), keys::kHintUnlocked);
   EXPECT_FALSE(s.hint->subscribed());
-  s.engine.platform().ads = &s.ads;
 }
 
-TEST_F(PanelsTest, HintRewardAfterTheWindowClosedStillUnlocksTheTabPaidFor) {
-  Build("Stage02");
-  DeferredAds deferred;
-  deferred.rewarded_ready = true;
-  s.engine.platform().ads = &deferred;
-  s.ui->InitUI();
-  s.gm->HintMenuShow();
-  s.hint->HintAds();
+TEST_F(HintVideoTest, HintRewardAfterTheWindowClosedStillUnlocksTheTabPaidFor) {
+  OfferTabZero();
   s.gm->HintMenuClose();
   deferred.Answer(AdResult::Completed);
   EXPECT_EQ(keys::Read(s.prefs, keys::Hint(2, 0)), keys::kHintUnlocked);
-  s.engine.platform().ads = &s.ads;
 }
 
 TEST(PanelsHint, RewardAfterTheSceneIsGoneIsIgnored) {

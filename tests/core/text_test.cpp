@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -340,102 +342,113 @@ struct Typer {
   double elapsed_ = 0;
 };
 
-TEST(TextScroll, PausesAfterEachLetterAndNotAtTheBreak) {
-  Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "ab\ncd"));
-  EXPECT_EQ(t.label->text, "a");
-  EXPECT_FALSE(t.text->text_completed);
-  EXPECT_EQ(t.At(0.05), "a");
-  EXPECT_EQ(t.At(0.15), "ab");
-  EXPECT_EQ(t.At(0.25), "ab\nc");  // the break comes with the next letter, no pause of its own
-  EXPECT_EQ(t.At(0.35), "ab\ncd");
-  EXPECT_FALSE(t.text->text_completed);  // the last letter still pauses
-  t.At(0.45);
-  EXPECT_TRUE(t.text->text_completed);
-  EXPECT_FALSE(t.show.Running());
-  EXPECT_EQ(t.label->text, "ab\ncd");
+// One look at the typer: after `at` seconds, the label (when given) and whether the entry counts
+// as complete (when given).
+struct TypingCheck {
+  double at;
+  std::optional<std::string> label = std::nullopt;
+  std::optional<bool> completed = std::nullopt;
+};
+
+constexpr std::optional<bool> kTyping = false;
+constexpr std::optional<bool> kComplete = true;
+
+struct ScrollCase {
+  const char* name;
+  std::string text;
+  std::vector<TextTag> tags;
+  std::vector<TypingCheck> checks;  // in time order
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST(TextScroll, WaitTagSlowsItsSpanThenTheDefaultReturns) {
+class TextScrollTest : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(TextScrollTest, TypesOnTime) {
+  const ScrollCase& c = GetParam();
   Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "abcde", {{"cd", "[w0.5]"}}));
-  EXPECT_EQ(t.At(0.15), "ab");
-  EXPECT_EQ(t.At(0.25), "abc");
-  EXPECT_EQ(t.At(0.65), "abc");
-  EXPECT_EQ(t.At(0.75), "abcd");
-  EXPECT_EQ(t.At(1.15), "abcd");
-  EXPECT_EQ(t.At(1.25), "abcde");
-  EXPECT_FALSE(t.text->text_completed);
-  t.At(1.35);
-  EXPECT_TRUE(t.text->text_completed);
+  t.Scroll(Entry(SelectCharacter::System, c.text, c.tags));
+  for (const TypingCheck& check : c.checks) {
+    SCOPED_TRACE(::testing::Message() << "at " << std::setprecision(3) << check.at << " s");
+    const std::string shown = t.At(check.at);
+    if (check.label) {
+      EXPECT_EQ(shown, *check.label);
+    }
+    if (check.completed) {
+      EXPECT_EQ(t.text->text_completed, *check.completed);
+    }
+    // Each text here has one entry: once it is complete, the show is over too.
+    if (check.completed == kComplete) {
+      EXPECT_FALSE(t.show.Running());
+    }
+  }
 }
 
-TEST(TextScroll, WaitTagOnTheLastTwoLettersAfterABreak) {
-  Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "ab\ncd", {{"cd", "[w0.5]"}}));
-  EXPECT_EQ(t.At(0.15), "ab");
-  EXPECT_EQ(t.At(0.25), "ab\nc");
-  EXPECT_EQ(t.At(0.65), "ab\nc");
-  EXPECT_EQ(t.At(0.75), "ab\ncd");
-  EXPECT_FALSE(t.text->text_completed);
-  t.At(1.15);
-  EXPECT_FALSE(t.text->text_completed);
-  t.At(1.25);
-  EXPECT_TRUE(t.text->text_completed);
-  EXPECT_EQ(t.label->text, "ab\ncd");  // wait tags never reach the label
-}
-
-TEST(TextScroll, ColourMarkupIsAppendedWholeWithoutAPause) {
-  Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "a red", {{"red", "[FF0000]"}}));
-  EXPECT_EQ(t.At(0.05), "a");
-  EXPECT_EQ(t.At(0.15), "a ");
-  EXPECT_EQ(t.At(0.25), "a [c][FF0000]r");
-  EXPECT_EQ(t.At(0.45), "a [c][FF0000]red");
-  t.At(0.55);
-  EXPECT_EQ(t.label->text, "a [c][FF0000]red[-][/c]");
-  EXPECT_TRUE(t.text->text_completed);
-}
-
-TEST(TextScroll, BracketWithoutCloseIsTypedAsPlainLetters) {
-  Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "x[c]y[z"));
-  EXPECT_EQ(t.At(0.05), "x");
-  EXPECT_EQ(t.At(0.15), "x[c]y");
-  EXPECT_EQ(t.At(0.25), "x[c]y[");
-  EXPECT_EQ(t.At(0.35), "x[c]y[z");
-  t.At(0.45);
-  EXPECT_TRUE(t.text->text_completed);
-}
-
-TEST(TextScroll, UnclosedWaitTagIsNoWait) {
-  Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "[w9ab"));
-  EXPECT_EQ(t.At(0.05), "[");
-  EXPECT_EQ(t.At(0.15), "[w");
-  EXPECT_EQ(t.At(0.25), "[w9");
-  EXPECT_EQ(t.At(0.45), "[w9ab");
-}
-
-TEST(TextScroll, TypesWholeUtf8Characters) {
-  Typer t;
-  t.Scroll(Entry(SelectCharacter::System, "あ😀b"));
-  EXPECT_EQ(t.At(0.05), "あ");
-  EXPECT_EQ(t.At(0.15), "あ😀");
-  EXPECT_EQ(t.At(0.25), "あ😀b");
-}
-
-TEST(TextScroll, BrokenUtf8GoesByteByByteAndNeverPastTheLine) {
-  Typer t;
-  // A lone continuation byte, then a three-byte lead cut short by the end of the line.
-  t.Scroll(Entry(SelectCharacter::System, "\x80z\xE3\x81"));
-  EXPECT_EQ(t.At(0.05), "\x80");
-  EXPECT_EQ(t.At(0.15), "\x80z");
-  EXPECT_EQ(t.At(0.25), "\x80z\xE3");
-  EXPECT_EQ(t.At(0.35), "\x80z\xE3\x81");
-  t.At(0.45);
-  EXPECT_TRUE(t.text->text_completed);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Typing, TextScrollTest,
+    ::testing::Values(
+        ScrollCase{"PausesAfterEachLetterAndNotAtTheBreak",
+                   "ab\ncd",
+                   {},
+                   {{0, "a", kTyping},
+                    {0.05, "a"},
+                    {0.15, "ab"},
+                    {0.25, "ab\nc"},  // the break comes with the next letter, no pause of its own
+                    {0.35, "ab\ncd", kTyping},  // the last letter still pauses
+                    {0.45, "ab\ncd", kComplete}}},
+        ScrollCase{"WaitTagSlowsItsSpanThenTheDefaultReturns",
+                   "abcde",
+                   {{"cd", "[w0.5]"}},
+                   {{0.15, "ab"},
+                    {0.25, "abc"},
+                    {0.65, "abc"},
+                    {0.75, "abcd"},
+                    {1.15, "abcd"},
+                    {1.25, "abcde", kTyping},
+                    {1.35, std::nullopt, kComplete}}},
+        ScrollCase{"WaitTagOnTheLastTwoLettersAfterABreak",
+                   "ab\ncd",
+                   {{"cd", "[w0.5]"}},
+                   {{0.15, "ab"},
+                    {0.25, "ab\nc"},
+                    {0.65, "ab\nc"},
+                    {0.75, "ab\ncd", kTyping},
+                    {1.15, std::nullopt, kTyping},
+                    {1.25, "ab\ncd", kComplete}}},  // wait tags never reach the label
+        ScrollCase{"ColourMarkupIsAppendedWholeWithoutAPause",
+                   "a red",
+                   {{"red", "[FF0000]"}},
+                   {{0.05, "a"},
+                    {0.15, "a "},
+                    {0.25, "a [c][FF0000]r"},
+                    {0.45, "a [c][FF0000]red"},
+                    {0.55, "a [c][FF0000]red[-][/c]", kComplete}}},
+        ScrollCase{"BracketWithoutCloseIsTypedAsPlainLetters",
+                   "x[c]y[z",
+                   {},
+                   {{0.05, "x"},
+                    {0.15, "x[c]y"},
+                    {0.25, "x[c]y["},
+                    {0.35, "x[c]y[z"},
+                    {0.45, std::nullopt, kComplete}}},
+        ScrollCase{"UnclosedWaitTagIsNoWait",
+                   "[w9ab",
+                   {},
+                   {{0.05, "["}, {0.15, "[w"}, {0.25, "[w9"}, {0.45, "[w9ab"}}},
+        ScrollCase{
+            "TypesWholeUtf8Characters", "あ😀b", {}, {{0.05, "あ"}, {0.15, "あ😀"}, {0.25, "あ😀b"}}},
+        // A lone continuation byte, then a three-byte lead cut short by the end of the line.
+        ScrollCase{"BrokenUtf8GoesByteByByteAndNeverPastTheLine",
+                   "\x80z\xE3\x81",
+                   {},
+                   {{0.05, "\x80"},
+                    {0.15, "\x80z"},
+                    {0.25, "\x80z\xE3"},
+                    {0.35, "\x80z\xE3\x81"},
+                    {0.45, std::nullopt, kComplete}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextSkipShow, ShowsThePlainTextAndStopsTheAbandonedTyping) {
   Typer t;
