@@ -2,13 +2,14 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
-#include <fmt/format.h>
+#include <mutex>
 #include <numbers>
 #include <set>
+#include <thread>
 
 #include "engine/debug.h"
 
@@ -30,17 +31,20 @@ class Reader {
   }
 
   void Read(const YAML::Node& root) {
-    if (!root.IsMap()) return Problem(root, "a sound file is a map with \"package\" and \"sounds\"");
+    if (!root.IsMap())
+      return Problem(root, "a sound file is a map with \"package\" and \"sounds\"");
     for (const auto& kv : root) {
       const std::string key = kv.first.as<std::string>();
-      if (key != "package" && key != "sounds") Problem(kv.first, fmt::format("unknown key \"{}\"", key));
+      if (key != "package" && key != "sounds")
+        Problem(kv.first, fmt::format("unknown key \"{}\"", key));
     }
     if (!root["package"] || !root["package"].IsScalar())
       Problem(root, "missing \"package\" (the package's name)");
     else
       out_.package = root["package"].as<std::string>();
     const YAML::Node sounds = root["sounds"];
-    if (!sounds || !sounds.IsMap()) return Problem(root, "missing \"sounds\" (a map of name to definition)");
+    if (!sounds || !sounds.IsMap())
+      return Problem(root, "missing \"sounds\" (a map of name to definition)");
     std::set<std::string> seen;
     for (const auto& kv : sounds) {
       SoundDef def;
@@ -83,7 +87,8 @@ class Reader {
       if (out > 0) return true;
     } catch (const YAML::Exception&) {
     }
-    Problem(n, fmt::format("{} \"{}\" is neither Hz above 0 nor a note name (A4, C#5, Bb3)", what, text));
+    Problem(n, fmt::format("{} \"{}\" is neither Hz above 0 nor a note name (A4, C#5, Bb3)", what,
+                           text));
     return false;
   }
   bool Pair(const YAML::Node& n, double& a, double& b, const char* what) {
@@ -113,8 +118,10 @@ class Reader {
       } else if (key == "tempo") {
         double tempo = 0;
         if (Number(v, tempo, "tempo")) {
-          if (tempo <= 0) Problem(v, "tempo must be above 0 (beats per minute)");
-          else beat = 60.0 / tempo;
+          if (tempo <= 0)
+            Problem(v, "tempo must be above 0 (beats per minute)");
+          else
+            beat = 60.0 / tempo;
         }
       } else if (key != "layers") {
         Problem(kv.first, fmt::format("unknown key \"{}\" in sound \"{}\"", key, def.name));
@@ -122,33 +129,39 @@ class Reader {
     }
     const YAML::Node layers = n["layers"];
     if (!layers || !layers.IsSequence() || layers.size() == 0)
-      return Problem(n, fmt::format("sound \"{}\" needs \"layers\", a list of at least one layer", def.name));
+      return Problem(
+          n, fmt::format("sound \"{}\" needs \"layers\", a list of at least one layer", def.name));
     for (const auto& l : layers) {
       Layer layer;
       ReadLayer(l, layer, beat);
       def.layers.push_back(std::move(layer));
     }
-    if (!failed_ && def.Length() <= 0) Problem(n, fmt::format("sound \"{}\" has no length", def.name));
+    if (!failed_ && def.Length() <= 0)
+      Problem(n, fmt::format("sound \"{}\" has no length", def.name));
   }
 
   void ReadLayer(const YAML::Node& n, Layer& layer, double beat) {
     if (!n.IsMap()) return Problem(n, "a layer must be a map");
-    static const std::set<std::string> kKeys = {"wave", "freq", "to", "length", "notes", "bend",
-                                                "start", "volume", "duty", "env", "filter",
-                                                "tremolo", "vibrato", "repeat", "every", "seed"};
+    static const std::set<std::string> kKeys = {
+        "wave", "freq", "to",     "length",  "notes",   "bend",   "start", "volume",
+        "duty", "env",  "filter", "tremolo", "vibrato", "repeat", "every", "seed"};
     for (const auto& kv : n) {
       const std::string key = kv.first.as<std::string>();
       if (!kKeys.contains(key)) Problem(kv.first, fmt::format("unknown key \"{}\" in layer", key));
     }
-    if (!n["wave"]) return Problem(n, "a layer needs \"wave\" (sine, square, triangle, saw, noise)");
+    if (!n["wave"])
+      return Problem(n, "a layer needs \"wave\" (sine, square, triangle, saw, noise)");
     const std::string wave = n["wave"].as<std::string>();
     static const std::map<std::string, Wave> kWaves = {{"sine", Wave::Sine},
                                                        {"square", Wave::Square},
                                                        {"triangle", Wave::Triangle},
                                                        {"saw", Wave::Saw},
                                                        {"noise", Wave::Noise}};
-    if (auto it = kWaves.find(wave); it != kWaves.end()) layer.wave = it->second;
-    else return Problem(n["wave"], fmt::format("unknown wave \"{}\" (sine, square, triangle, saw, noise)", wave));
+    if (auto it = kWaves.find(wave); it != kWaves.end())
+      layer.wave = it->second;
+    else
+      return Problem(n["wave"],
+                     fmt::format("unknown wave \"{}\" (sine, square, triangle, saw, noise)", wave));
 
     double length = 0, freq = 0, to = 0, bend = 0;
     if (n["length"] && Number(n["length"], length, "length")) length *= beat;
@@ -162,8 +175,10 @@ class Reader {
     if (n["repeat"]) {
       double r = 1;
       if (Number(n["repeat"], r, "repeat")) {
-        if (r < 1 || r != std::floor(r)) Problem(n["repeat"], "repeat must be a whole number of 1 or more");
-        else layer.repeat = static_cast<int>(r);
+        if (r < 1 || r != std::floor(r))
+          Problem(n["repeat"], "repeat must be a whole number of 1 or more");
+        else
+          layer.repeat = static_cast<int>(r);
       }
     }
     if (n["seed"]) {
@@ -177,19 +192,25 @@ class Reader {
 
     const double ratio = std::pow(2.0, bend / 12.0);
     if (n["notes"]) {
-      if (n["freq"] || n["to"]) Problem(n["notes"], "a layer has either \"notes\" or \"freq\", not both");
+      if (n["freq"] || n["to"])
+        Problem(n["notes"], "a layer has either \"notes\" or \"freq\", not both");
       ReadNotes(n["notes"], layer, beat, length, ratio);
     } else {
       if (length <= 0) return Problem(n, "a layer needs \"length\" above 0, or \"notes\"");
-      if (freq <= 0 && layer.wave != Wave::Noise) return Problem(n, "a tone layer needs \"freq\" or \"notes\"");
-      if (freq <= 0) layer.notes.push_back({-1, -1, length});  // plain noise
-      else layer.notes.push_back({freq, to > 0 ? to : freq * ratio, length});
+      if (freq <= 0 && layer.wave != Wave::Noise)
+        return Problem(n, "a tone layer needs \"freq\" or \"notes\"");
+      if (freq <= 0)
+        layer.notes.push_back({-1, -1, length});  // plain noise
+      else
+        layer.notes.push_back({freq, to > 0 ? to : freq * ratio, length});
     }
   }
 
   // "C5:1 E5:0.5 -:1": note name (or "-" for a rest, "x" for a noise hit) and its length.
-  void ReadNotes(const YAML::Node& n, Layer& layer, double beat, double default_length, double ratio) {
-    if (!n.IsScalar()) return Problem(n, "notes is a text of NOTE:LENGTH tokens, e.g. \"C5:1 -:0.5\"");
+  void ReadNotes(const YAML::Node& n, Layer& layer, double beat, double default_length,
+                 double ratio) {
+    if (!n.IsScalar())
+      return Problem(n, "notes is a text of NOTE:LENGTH tokens, e.g. \"C5:1 -:0.5\"");
     const std::string text = n.as<std::string>();
     size_t pos = 0;
     while (pos < text.size()) {
@@ -220,7 +241,8 @@ class Reader {
         note.freq = f;
         note.to_freq = f * ratio;
       } else {
-        return Problem(n, fmt::format("\"{}\" is not a note name (A4, C#5, Bb3), \"-\" or \"x\"", pitch));
+        return Problem(
+            n, fmt::format("\"{}\" is not a note name (A4, C#5, Bb3), \"-\" or \"x\"", pitch));
       }
       layer.notes.push_back(note);
     }
@@ -229,7 +251,8 @@ class Reader {
 
   void ReadEnvelope(const YAML::Node& n, Envelope& env) {
     if (!n.IsSequence() || n.size() != 4)
-      return Problem(n, "env is [attack, decay, sustain, release] (seconds, seconds, level, seconds)");
+      return Problem(n,
+                     "env is [attack, decay, sustain, release] (seconds, seconds, level, seconds)");
     if (!Number(n[0], env.attack, "attack") || !Number(n[1], env.decay, "decay") ||
         !Number(n[2], env.sustain, "sustain") || !Number(n[3], env.release, "release"))
       return;
@@ -240,10 +263,15 @@ class Reader {
   void ReadFilter(const YAML::Node& n, Filter& f) {
     if (!n.IsMap() || !n["type"]) return Problem(n, "filter is a map {type, cutoff, to, q}");
     const std::string type = n["type"].as<std::string>();
-    if (type == "lowpass") f.type = FilterType::LowPass;
-    else if (type == "highpass") f.type = FilterType::HighPass;
-    else if (type == "bandpass") f.type = FilterType::BandPass;
-    else return Problem(n["type"], fmt::format("unknown filter type \"{}\" (lowpass, highpass, bandpass)", type));
+    if (type == "lowpass")
+      f.type = FilterType::LowPass;
+    else if (type == "highpass")
+      f.type = FilterType::HighPass;
+    else if (type == "bandpass")
+      f.type = FilterType::BandPass;
+    else
+      return Problem(n["type"],
+                     fmt::format("unknown filter type \"{}\" (lowpass, highpass, bandpass)", type));
     for (const auto& kv : n) {
       const std::string key = kv.first.as<std::string>();
       if (key != "type" && key != "cutoff" && key != "to" && key != "q")
@@ -278,7 +306,8 @@ double SinCycles(double cycles) {
     for (int i = 0; i <= kSize; ++i) t[static_cast<size_t>(i)] = std::sin(kTwoPi * i / kSize);
     return t;
   }();
-  double frac = cycles - static_cast<double>(static_cast<int64_t>(cycles));  // no libm floor per sample
+  double frac =
+      cycles - static_cast<double>(static_cast<int64_t>(cycles));  // no libm floor per sample
   if (frac < 0) frac += 1;
   const double x = frac * kSize;
   const int i = static_cast<int>(x);
@@ -318,7 +347,9 @@ void RenderLayer(const Layer& layer, int copy, size_t offset, std::vector<float>
     const double gate = std::max(0.0, note.length - e.release);
     const double gate_level = EnvelopeAt(e, gate);
     // An exponential slide, one factor per sample.
-    const double slide = (note.freq > 0 && note.to_freq > 0 && n > 0) ? std::pow(note.to_freq / note.freq, 1.0 / n) : 1;
+    const double slide = (note.freq > 0 && note.to_freq > 0 && n > 0)
+                             ? std::pow(note.to_freq / note.freq, 1.0 / n)
+                             : 1;
     double freq = note.freq;
     for (size_t i = 0; i < n; ++i, ++at) {
       const double t = static_cast<double>(i) * inv_rate;
@@ -334,17 +365,26 @@ void RenderLayer(const Layer& layer, int copy, size_t offset, std::vector<float>
         if (wrapped) phase -= static_cast<double>(static_cast<int64_t>(phase));
         const double frac = phase;
         switch (layer.wave) {
-          case Wave::Sine: value = SinCycles(phase); break;
-          case Wave::Square: value = frac < layer.duty ? 1 : -1; break;
-          case Wave::Triangle: value = 4 * std::abs(frac - 0.5) - 1; break;
-          case Wave::Saw: value = 2 * frac - 1; break;
+          case Wave::Sine:
+            value = SinCycles(phase);
+            break;
+          case Wave::Square:
+            value = frac < layer.duty ? 1 : -1;
+            break;
+          case Wave::Triangle:
+            value = 4 * std::abs(frac - 0.5) - 1;
+            break;
+          case Wave::Saw:
+            value = 2 * frac - 1;
+            break;
           case Wave::Noise:
             if (f <= 0 || wrapped || i == 0) held = random.Next();
             value = held;
             break;
         }
-        double level = t < gate ? EnvelopeAt(e, t)
-                                : (e.release > 0 ? gate_level * std::max(0.0, 1 - (t - gate) / e.release) : 0);
+        double level =
+            t < gate ? EnvelopeAt(e, t)
+                     : (e.release > 0 ? gate_level * std::max(0.0, 1 - (t - gate) / e.release) : 0);
         if (layer.tremolo_depth != 0)
           level *= 1 - layer.tremolo_depth * 0.5 * (1 + SinCycles(layer.tremolo_rate * lt));
         value *= level;
@@ -362,10 +402,17 @@ void RenderLayer(const Layer& layer, int copy, size_t offset, std::vector<float>
         if (std::abs(low) < 1e-12) low = 0;  // no denormals: they make the filter crawl
         if (std::abs(band) < 1e-12) band = 0;
         switch (layer.filter.type) {
-          case FilterType::LowPass: value = low; break;
-          case FilterType::HighPass: value = high; break;
-          case FilterType::BandPass: value = band; break;
-          case FilterType::None: break;
+          case FilterType::LowPass:
+            value = low;
+            break;
+          case FilterType::HighPass:
+            value = high;
+            break;
+          case FilterType::BandPass:
+            value = band;
+            break;
+          case FilterType::None:
+            break;
         }
       }
       if (at < mix.size()) mix[at] += static_cast<float>(value * layer.volume);
@@ -381,7 +428,9 @@ double Layer::Length() const {
   for (const Note& n : notes) total += n.length;
   return total;
 }
-double Layer::End() const { return start + (repeat - 1) * every + Length(); }
+double Layer::End() const {
+  return start + (repeat - 1) * every + Length();
+}
 
 double SoundDef::Length() const {
   double end = 0;
@@ -390,7 +439,8 @@ double SoundDef::Length() const {
 }
 
 std::string Problem::ToString() const {
-  return line > 0 ? fmt::format("{}:{}: {}", file, line, message) : fmt::format("{}: {}", file, message);
+  return line > 0 ? fmt::format("{}:{}: {}", file, line, message)
+                  : fmt::format("{}: {}", file, message);
 }
 
 double NoteFrequency(std::string_view note) {
@@ -400,8 +450,10 @@ double NoteFrequency(std::string_view note) {
   if (letter < 'A' || letter > 'G') return 0;
   int semitone = kSteps[letter - 'A'];
   size_t i = 1;
-  if (note[i] == '#') ++semitone, ++i;
-  else if (note[i] == 'b') --semitone, ++i;
+  if (note[i] == '#')
+    ++semitone, ++i;
+  else if (note[i] == 'b')
+    --semitone, ++i;
   if (i + 1 != note.size() || note[i] < '0' || note[i] > '8') return 0;
   const int octave = note[i] - '0';
   const int midi = (octave + 1) * 12 + semitone;
@@ -455,7 +507,9 @@ Pcm Render(const SoundDef& def) {
   std::vector<float> mix(total, 0.f);
   for (const Layer& layer : def.layers)
     for (int copy = 0; copy < layer.repeat; ++copy)
-      RenderLayer(layer, copy, static_cast<size_t>(std::llround((layer.start + copy * layer.every) * kSampleRate)), mix);
+      RenderLayer(
+          layer, copy,
+          static_cast<size_t>(std::llround((layer.start + copy * layer.every) * kSampleRate)), mix);
   float peak = 0;
   for (float& s : mix) {
     s *= static_cast<float>(def.gain);
@@ -465,12 +519,15 @@ Pcm Render(const SoundDef& def) {
   Pcm pcm;
   pcm.samples.resize(total);
   for (size_t i = 0; i < total; ++i)
-    pcm.samples[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * scale, -1.f, 1.f) * 32767));
+    pcm.samples[i] =
+        static_cast<int16_t>(std::lround(std::clamp(mix[i] * scale, -1.f, 1.f) * 32767));
   return pcm;
 }
 
 Bank::Bank(ParsedFile parsed)
-    : package_(std::move(parsed.package)), sounds_(std::move(parsed.sounds)), problems_(std::move(parsed.problems)) {
+    : package_(std::move(parsed.package)),
+      sounds_(std::move(parsed.sounds)),
+      problems_(std::move(parsed.problems)) {
   // Rendering is pure, so the sounds render on a few threads, longest first; the result is the
   // same as one by one.
   const size_t n = sounds_.size();
@@ -480,12 +537,14 @@ Bank::Bank(ParsedFile parsed)
     order[i] = i;
     index_[sounds_[i].name] = static_cast<int>(i);
   }
-  std::ranges::sort(order, [&](size_t a, size_t b) { return sounds_[a].Length() > sounds_[b].Length(); });
+  std::ranges::sort(order,
+                    [&](size_t a, size_t b) { return sounds_[a].Length() > sounds_[b].Length(); });
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < n;) pcm_[order[k]] = Render(sounds_[order[k]]);
   };
-  const size_t threads = std::min<size_t>({n, 8, std::max(1u, std::thread::hardware_concurrency())});
+  const size_t threads =
+      std::min<size_t>({n, 8, std::max(1u, std::thread::hardware_concurrency())});
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
@@ -498,7 +557,10 @@ int Bank::IndexOf(std::string_view name) const {
 }
 
 std::shared_ptr<const Bank> LoadBank(const std::filesystem::path& path) {
+  // The sound card's thread renders the banks while the game starts; anyone else asking waits.
+  static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<const Bank>> cache;
+  std::lock_guard lock(mutex);
   std::error_code ec;
   std::filesystem::path key = std::filesystem::weakly_canonical(path, ec);
   if (ec) key = path;
@@ -510,7 +572,8 @@ std::shared_ptr<const Bank> LoadBank(const std::filesystem::path& path) {
   return slot;
 }
 
-std::filesystem::path PackagePath(const std::filesystem::path& content_dir, std::string_view package) {
+std::filesystem::path PackagePath(const std::filesystem::path& content_dir,
+                                  std::string_view package) {
   return content_dir / "sounds" / (std::string(package) + ".yaml");
 }
 

@@ -111,12 +111,13 @@ class Bank {
   std::map<std::string, int, std::less<>> index_;
 };
 
-// The bank of a file, rendered once per process and shared (main thread only). Problems are
+// The bank of a file, rendered once per process and shared (from any thread). Problems are
 // logged as warnings the first time. Never null; a missing file gives an empty bank.
 std::shared_ptr<const Bank> LoadBank(const std::filesystem::path& path);
 
 // The packages the game ships: content_dir/sounds/<package>.yaml.
-std::filesystem::path PackagePath(const std::filesystem::path& content_dir, std::string_view package);
+std::filesystem::path PackagePath(const std::filesystem::path& content_dir,
+                                  std::string_view package);
 
 // A frequency from a note name ("A4" = 440 Hz, "C#5", "Bb3"); 0 when the text is not a note.
 double NoteFrequency(std::string_view note);
