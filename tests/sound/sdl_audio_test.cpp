@@ -104,9 +104,10 @@ TEST_F(SdlAudioTest, ServesTheSoundManagersChannelsAndPackages) {
   EXPECT_EQ(channel->state(), AudioChannel::State::Stopped);
 }
 
-TEST_F(SdlAudioTest, StartUpIsFast) {
-  // Banks are cached per process, so this measures the chunk conversion at most.
-  EXPECT_LT(audio->startup_ms(), 2000.0);  // loose: sanitizer builds on a busy machine
+// How long the banks take is bench/sound_bench.cpp's business; here only that it is told.
+TEST_F(SdlAudioTest, SaysHowLongTheBanksTook) {
+  EXPECT_GE(audio->startup_ms(), 0.0);
+  EXPECT_TRUE(audio->sound_backend().packages->Ready("bgm"));
   std::printf("start-up: %.1f ms\n", audio->startup_ms());
 }
 
