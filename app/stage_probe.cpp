@@ -62,7 +62,8 @@ std::string StageProbe::Busy() const {
   // with scene taps off: the scene takes no input until it has ended.
   const std::string start_label = std::string(gm_->TypeName()) + ".Start";
   for (const auto& t : gm_->game().scheduler().Tasks())
-    if (!t->finished && t->owner == &gm_->owner() && t->label == start_label) return "scene starting";
+    if (!t->finished && t->owner == &gm_->owner() && t->label == start_label)
+      return "scene starting";
   if (gm_->event_mode()) return "event mode";
   if (gm_->ui) {
     if (gm_->ui->text && !gm_->ui->text->text_completed) return "text typing";

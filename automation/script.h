@@ -10,17 +10,17 @@
 namespace qm {
 
 enum class CommandKind {
-  Tap,     // tap NAME
-  TapAt,   // tap-at X Y
-  Press,   // press HANDLER [N]
-  Drag,    // drag NAME X Y
-  Enter,   // enter PANEL [TEXT]
-  Move,    // move N
-  Wait,    // wait SECONDS
-  Settle,  // settle [MAX]
-  Expect,  // expect WHAT ARGS...
-  Dump,    // dump [NAME]
-  Log,     // log TEXT
+  Tap,         // tap NAME
+  TapAt,       // tap-at X Y
+  Press,       // press HANDLER [N]
+  Drag,        // drag NAME X Y
+  Enter,       // enter PANEL [TEXT]
+  Move,        // move N
+  Wait,        // wait SECONDS
+  Settle,      // settle [MAX]
+  Expect,      // expect WHAT ARGS...
+  Dump,        // dump [NAME]
+  Log,         // log TEXT
   Screenshot,  // screenshot FILE
 };
 

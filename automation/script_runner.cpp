@@ -222,7 +222,6 @@ std::vector<Object*> ShownButtons(Engine& e, const std::string& handler) {
   return out;
 }
 
-
 std::string ScriptRunner::Press(const std::string& handler, int index) {
   const std::vector<Object*> buttons = ShownButtons(engine_, handler);
   if (static_cast<size_t>(index) >= buttons.size()) {

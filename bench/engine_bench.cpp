@@ -35,8 +35,10 @@ struct BusyScene {
       o.local_position = {float(i % 7), float(i % 13), 0};
       o.Add<Sprite>().sprite_name = "thing";
       if (i % 3 == 0) {
-        if (o.space() == Space::UI) o.Add<TapArea2D>();
-        else o.Add<TapArea3D>();
+        if (o.space() == Space::UI)
+          o.Add<TapArea2D>();
+        else
+          o.Add<TapArea3D>();
       }
       if (i % 5 == 0) o.SetActive(false);
       all.push_back(&o);
@@ -50,8 +52,10 @@ struct BusyScene {
     for (int i = 0; i < sequences; ++i) {
       auto body = [](int k) -> Seq {
         for (;;) {
-          if (k % 2) co_await NextFrame();
-          else co_await Wait{0.25 + 0.01 * (k % 10)};
+          if (k % 2)
+            co_await NextFrame();
+          else
+            co_await Wait{0.25 + 0.01 * (k % 10)};
         }
       };
       all[i * 11 % all.size()]->StartSequence(body(i));

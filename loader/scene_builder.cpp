@@ -205,8 +205,8 @@ class FieldBinder : public Binder {
         copy.event_name.erase(0, slash + 1);
       for (const TextEvent& had : v)
         if (had.event_name == copy.event_name)
-          Report(i.line, fmt::format("field '{}' of {}: two text events are called '{}' here",
-                                     name, where_, copy.event_name));
+          Report(i.line, fmt::format("field '{}' of {}: two text events are called '{}' here", name,
+                                     where_, copy.event_name));
       v.push_back(std::move(copy));
     }
   }

@@ -318,8 +318,9 @@ void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
       for (ObjectRecord& o : expanded)
         if ((under = FindRecord(o, a.under))) break;
       if (!under) {
-        out.push_back({*r.file, a.line,
-                       fmt::format("add: no object '{}' in included file '{}'", a.under, r.include)});
+        out.push_back(
+            {*r.file, a.line,
+             fmt::format("add: no object '{}' in included file '{}'", a.under, r.include)});
         continue;
       }
       Expand(a.objects, pieces, stack, out, count, under->children);

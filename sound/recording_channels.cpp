@@ -1,8 +1,8 @@
 #include "sound/recording_channels.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <utility>
 
 #include "engine/debug.h"
@@ -23,7 +23,9 @@ void RecordingChannels::Update(double dt) {
   for (RecordingChannel* c : open_) c->Advance(dt);
 }
 
-std::vector<std::string> RecordingChannels::TakeStarts() { return std::exchange(starts_, {}); }
+std::vector<std::string> RecordingChannels::TakeStarts() {
+  return std::exchange(starts_, {});
+}
 
 RecordingChannel* RecordingChannels::Find(std::string_view name) const {
   for (RecordingChannel* c : open_)
@@ -60,8 +62,10 @@ void RecordingChannel::Advance(double dt) {
   if (state_ != State::Playing || !clip_) return;
   position_ += dt;
   if (position_ < clip_->length) return;
-  if (loop_ && clip_->length > 0) position_ = std::fmod(position_, clip_->length);
-  else state_ = State::Stopped, position_ = clip_->length;
+  if (loop_ && clip_->length > 0)
+    position_ = std::fmod(position_, clip_->length);
+  else
+    state_ = State::Stopped, position_ = clip_->length;
 }
 
 void MemoryPackages::Add(std::string_view package, std::string name, double length) {
@@ -73,7 +77,9 @@ void MemoryPackages::Add(std::string_view package, std::string name, double leng
   p.clips.push_back(std::move(clip));
 }
 
-void MemoryPackages::SetDelay(std::string_view package, int polls) { packages_[std::string(package)].delay = polls; }
+void MemoryPackages::SetDelay(std::string_view package, int polls) {
+  packages_[std::string(package)].delay = polls;
+}
 
 void MemoryPackages::Start(std::string_view package) {
   auto& p = packages_[std::string(package)];
@@ -116,7 +122,9 @@ void BankPackages::Start(std::string_view package) {
   loaded_.emplace(std::string(package), std::move(l));
 }
 
-bool BankPackages::Ready(std::string_view package) const { return loaded_.contains(package); }
+bool BankPackages::Ready(std::string_view package) const {
+  return loaded_.contains(package);
+}
 
 std::vector<const AudioClip*> BankPackages::Clips(std::string_view package) const {
   std::vector<const AudioClip*> out;

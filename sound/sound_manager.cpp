@@ -1,7 +1,7 @@
 #include "sound/sound_manager.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "engine/debug.h"
 #include "sound/recording_channels.h"
@@ -10,7 +10,9 @@ namespace qm {
 namespace {
 
 // A channel that holds no clip, or whose clip has ended, is free; a paused one is busy.
-bool Busy(const AudioChannel& c) { return c.state() != AudioChannel::State::Stopped; }
+bool Busy(const AudioChannel& c) {
+  return c.state() != AudioChannel::State::Stopped;
+}
 
 }  // namespace
 
@@ -33,10 +35,11 @@ void SoundManager::Awake() {
   if (!backend_.channels || !backend_.packages) {
     own_channels_ = std::make_unique<RecordingChannels>();
     const Files* files = engine().platform().files;
-    own_packages_ = std::make_unique<BankPackages>(files ? files->DataFolder() : std::filesystem::path{});
+    own_packages_ =
+        std::make_unique<BankPackages>(files ? files->DataFolder() : std::filesystem::path{});
     backend_ = {own_channels_.get(), own_packages_.get()};
   }
-  if (bgmSource_) return;  // already made
+  if (bgmSource_) return;                       // already made
   bgmSource_ = backend_.channels->Open("BGM");  // 3
   bgmSource_->SetLoop(true);
   for (int i = 0; i < SE_CHANNEL_NUM; ++i)  // 4
@@ -68,14 +71,15 @@ bool SoundManager::isLoaded(std::string_view assetBundleName) const {
 
 // Package load.
 Seq SoundManager::LoadPackage(std::string name, bool bgm) {
-  if (std::ranges::find(loadingAssetBundleList_, name) != loadingAssetBundleList_.end() || isLoaded(name))
+  if (std::ranges::find(loadingAssetBundleList_, name) != loadingAssetBundleList_.end() ||
+      isLoaded(name))
     co_return;                              // 1
   loadingAssetBundleList_.push_back(name);  // 2
   SoundPackages* packages = backend_.packages;
   packages->Start(name);  // 3
   // (Frame by frame rather than Until: GCC 12 destroys a lambda temporary in co_await twice.)
   while (!packages->Ready(name)) co_await NextFrame{};
-  std::erase(loadingAssetBundleList_, name);  // 4
+  std::erase(loadingAssetBundleList_, name);             // 4
   for (const AudioClip* clip : packages->Clips(name)) {  // 5
     (bgm ? bgmClips_ : seClips_).push_back(clip);
     (bgm ? bgmDic_ : seDic_)[clip->name] = clip;
@@ -106,7 +110,8 @@ void SoundManager::playSE(const std::string& name, int loopCount) {
 }
 
 void SoundManager::Enqueue(const std::string& name) {
-  if (std::ranges::find(seRequestQueue_, name) == seRequestQueue_.end()) seRequestQueue_.push_back(name);
+  if (std::ranges::find(seRequestQueue_, name) == seRequestQueue_.end())
+    seRequestQueue_.push_back(name);
 }
 
 Seq SoundManager::WaitForSE(std::string name) {
@@ -121,13 +126,13 @@ Seq SoundManager::WaitForBGM(std::string name) {
 
 bool SoundManager::playBGM(const std::string& name) {
   if (name.empty() || !bgmSource_) return false;  // 1
-  if (!isAwaken_ || !bgmDic_.contains(name)) {      // 2
+  if (!isAwaken_ || !bgmDic_.contains(name)) {    // 2
     owner().StartSequence(WaitForBGM(name), "SoundManager.playBGM wait");
     return true;
   }
   const AudioClip* clip = bgmDic_.at(name);
   if (clip == bgmSource_->clip()) return false;  // 3
-  if (IsFadeStopping_) {                          // 4
+  if (IsFadeStopping_) {                         // 4
     IsFadeStopping_ = false;
     FadeDeltaTime_ = FadeOutSeconds;
   }
@@ -166,7 +171,9 @@ void SoundManager::stopFadeBGM(double fadeSec) {
   IsFadeStopping_ = true;
 }
 
-void SoundManager::rePlayBGM() { playBGM(lastBgm_); }
+void SoundManager::rePlayBGM() {
+  playBGM(lastBgm_);
+}
 
 void SoundManager::stopSE(const std::string& name) {
   if (!isAwaken_) return;
@@ -273,7 +280,8 @@ void SoundManager::UpdateMusic(double dt) {
       IsFadeStopping_ = false;
       stopBGM();
     } else {
-      bgmSource_->SetVolume(static_cast<float>(volumeBGM.vol * N * (1 - FadeDeltaTime_ / FadeOutSeconds)));
+      bgmSource_->SetVolume(
+          static_cast<float>(volumeBGM.vol * N * (1 - FadeDeltaTime_ / FadeOutSeconds)));
     }
   } else {
     bgmSource_->SetVolume(static_cast<float>(volumeBGM.vol * N * bgmClipVol_));
@@ -337,6 +345,8 @@ std::string SoundManager::Describe() const {
                      seRequestQueue_.size(), isPause_);
 }
 
-void VolumePreset::init() { SoundManager::Instance(engine()); }
+void VolumePreset::init() {
+  SoundManager::Instance(engine());
+}
 
 }  // namespace qm

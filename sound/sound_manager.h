@@ -73,7 +73,9 @@ class SoundManager : public Singleton<SoundManager> {
   const std::string& lastBgm() const { return lastBgm_; }
   const std::deque<std::string>& seRequestQueue() const { return seRequestQueue_; }
   const std::map<std::string, float, std::less<>>& normalizeDic() const { return normalizeDic_; }
-  const std::map<std::string, int, std::less<>>& loopCountSettingDic() const { return loopCountSettingDic_; }
+  const std::map<std::string, int, std::less<>>& loopCountSettingDic() const {
+    return loopCountSettingDic_;
+  }
   const std::map<std::string, int, std::less<>>& countDic() const { return countDic_; }
   int bgmIndex() const { return bgmIndex_; }
   int seIndex() const { return seIndex_; }

@@ -19,13 +19,27 @@ void BindPreset(VolumePreset&, Binder&) {}
 
 }  // namespace
 
-void PlaySE_mokuzai_btn(Engine& e) { Shortcut(e, "PlaySE_mokuzai_btn"); }
-void PlaySE_mokuzai_open(Engine& e) { Shortcut(e, "PlaySE_mokuzai_open"); }
-void PlaySE_panel_btn(Engine& e) { Shortcut(e, "PlaySE_panel_btn"); }
-void PlaySE_tetu_btn(Engine& e) { Shortcut(e, "PlaySE_tetu_btn"); }
-void PlaySE_UI_btn(Engine& e) { Shortcut(e, "PlaySE_UI_btn"); }
-void PlaySE_UI_keybord(Engine& e) { Shortcut(e, "PlaySE_UI_keybord"); }
-void PlaySE_UI_faild(Engine& e) { Shortcut(e, "PlaySE_UI_faild"); }
+void PlaySE_mokuzai_btn(Engine& e) {
+  Shortcut(e, "PlaySE_mokuzai_btn");
+}
+void PlaySE_mokuzai_open(Engine& e) {
+  Shortcut(e, "PlaySE_mokuzai_open");
+}
+void PlaySE_panel_btn(Engine& e) {
+  Shortcut(e, "PlaySE_panel_btn");
+}
+void PlaySE_tetu_btn(Engine& e) {
+  Shortcut(e, "PlaySE_tetu_btn");
+}
+void PlaySE_UI_btn(Engine& e) {
+  Shortcut(e, "PlaySE_UI_btn");
+}
+void PlaySE_UI_keybord(Engine& e) {
+  Shortcut(e, "PlaySE_UI_keybord");
+}
+void PlaySE_UI_faild(Engine& e) {
+  Shortcut(e, "PlaySE_UI_faild");
+}
 
 void RegisterSoundComponents(ComponentRegistry& r) {
   r.Register<SoundManager>("SoundManager", &BindNothing);
@@ -39,11 +53,14 @@ void RegisterSoundComponents(ComponentRegistry& r) {
                          [](SoundManager& m, const std::string& name) { m.playSE(name, 0); });
   r.Method<SoundManager>("SoundManager", "playBGM",
                          [](SoundManager& m, const std::string& name) { m.playBGM(name); });
-  r.Method<SoundManager>("SoundManager", "stopBGM", [](SoundManager& m, const std::string&) { m.stopBGM(); });
+  r.Method<SoundManager>("SoundManager", "stopBGM",
+                         [](SoundManager& m, const std::string&) { m.stopBGM(); });
   r.Method<SoundManager>("SoundManager", "stopSE",
                          [](SoundManager& m, const std::string& name) { m.stopSE(name); });
-  r.Method<SoundManager>("SoundManager", "MuteOn", [](SoundManager& m, const std::string&) { m.MuteOn(); });
-  r.Method<SoundManager>("SoundManager", "MuteOff", [](SoundManager& m, const std::string&) { m.MuteOff(); });
+  r.Method<SoundManager>("SoundManager", "MuteOn",
+                         [](SoundManager& m, const std::string&) { m.MuteOn(); });
+  r.Method<SoundManager>("SoundManager", "MuteOff",
+                         [](SoundManager& m, const std::string&) { m.MuteOff(); });
 }
 
 }  // namespace qm

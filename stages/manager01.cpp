@@ -33,12 +33,11 @@ const std::string kCase2 = "item_case_02";
 const std::string kCleaner = "item_cleaner_01";
 
 // "Item" lines, one per item.
-constexpr int kLineMoney = 0, kLineBottle = 2, kLineCoffee = 4, kLineDrawer = 6,
-              kLineBottle2 = 8, kLineParts = 10, kLineCleaner = 12, kLineCase = 14;
+constexpr int kLineMoney = 0, kLineBottle = 2, kLineCoffee = 4, kLineDrawer = 6, kLineBottle2 = 8,
+              kLineParts = 10, kLineCleaner = 12, kLineCase = 14;
 // "Stage" lines: 0 beans in the mill, 2 the case's catch without the part, 4 the sign without the
 // cleaner; 6 the order slip and 8 the lock's plate (this stage's clue, docs/stages/stage01.md).
-constexpr int kLineBeansIn = 0, kLineNoPart = 2, kLineNoCleaner = 4, kLineSlip = 6,
-              kLinePlate = 8;
+constexpr int kLineBeansIn = 0, kLineNoPart = 2, kLineNoCleaner = 4, kLineSlip = 6, kLinePlate = 8;
 
 void Show(Object* o, bool on) {
   if (o) o->SetActive(on);
@@ -119,8 +118,8 @@ void Manager01::Awake() {
 Seq Manager01::Start() {
   keys::Write(prefs(), keys::kGetMoney, keys::kFalse);
   // The cup lock guards the shelf's drawer: its closed form takes no tap until the lock opens.
-  if (up_screen) Taps(up_screen->sc00_drawer.size() > 1 ? up_screen->sc00_drawer[1] : nullptr,
-                      false);
+  if (up_screen)
+    Taps(up_screen->sc00_drawer.size() > 1 ? up_screen->sc00_drawer[1] : nullptr, false);
   co_await BaseStart();
   co_await UsualStart();
   UpscreenShow("TextUp", "upscreen");
@@ -175,11 +174,17 @@ void Manager01::GetMoney() {
   TakeItem(nullptr, kMoney, kLineMoney);
 }
 
-void Manager01::GetBottle() { TakeItem(st01_bottle, kBottle1, kLineBottle); }
+void Manager01::GetBottle() {
+  TakeItem(st01_bottle, kBottle1, kLineBottle);
+}
 
-void Manager01::GetCoffee() { TakeItem(st01_coffee, kCoffee, kLineCoffee); }
+void Manager01::GetCoffee() {
+  TakeItem(st01_coffee, kCoffee, kLineCoffee);
+}
 
-void Manager01::GetBox() { TakeItem(st01_box, kCase1, kLineCase); }
+void Manager01::GetBox() {
+  TakeItem(st01_box, kCase1, kLineCase);
+}
 
 // --- the coffee mill ---
 
@@ -234,7 +239,9 @@ void Manager01::UseDrawer01() {
   GetBottle2();
 }
 
-void Manager01::GetBottle2() { TakeItem(nullptr, kBottle2, kLineBottle2); }
+void Manager01::GetBottle2() {
+  TakeItem(nullptr, kBottle2, kLineBottle2);
+}
 
 void Manager01::GetParts() {
   ItemUse(kDrawer2);
@@ -323,9 +330,13 @@ Seq Manager01::CheckInvoke() {
   return ToggleFeed::CheckInvoke(*st01_input);
 }
 
-void Manager01::InputClear01() { ToggleFeed::Cleared(*this, OpenLockDrawer(), "OpenLockDrawer"); }
+void Manager01::InputClear01() {
+  ToggleFeed::Cleared(*this, OpenLockDrawer(), "OpenLockDrawer");
+}
 
-void Manager01::InputFaild01() { ToggleFeed::Failed(*this); }
+void Manager01::InputFaild01() {
+  ToggleFeed::Failed(*this);
+}
 
 Seq Manager01::OpenLockDrawer() {
   Object* drawer_closed =
@@ -398,15 +409,17 @@ Seq Manager01::ClearEvent3() {
   TextShow("Clear", 8);
 }
 
-Seq Manager01::ClearEvent4() { return JointSequence(); }
+Seq Manager01::ClearEvent4() {
+  return JointSequence();
+}
 
 // --- registration ---
 
 void RegisterStage01(ComponentRegistry& r) {
   r.Register<Manager01>(std::string(Manager01::kTypeName));
-  r.Method<Manager01>(Manager01::kTypeName, "InputAction01", [](Manager01& m, const std::string& a) {
-    m.InputAction01(a.empty() ? 0 : std::stoi(a));
-  });
+  r.Method<Manager01>(
+      Manager01::kTypeName, "InputAction01",
+      [](Manager01& m, const std::string& a) { m.InputAction01(a.empty() ? 0 : std::stoi(a)); });
   r.Method<Manager01>(Manager01::kTypeName, "InputClear01",
                       [](Manager01& m, const std::string&) { m.InputClear01(); });
   r.Method<Manager01>(Manager01::kTypeName, "InputFaild01",

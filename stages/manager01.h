@@ -21,22 +21,22 @@ class Manager01 : public StageController {
   static constexpr std::string_view kTypeName = "Manager01";
 
   // --- scene data ---
-  Tween* clear_effect = nullptr;          // the sparkle over the sign: forward, then backward
-  std::vector<Tween*> sc01_signboard;     // the revealed notice, in the close-up and the town
-  Object* st01_mill_coffee = nullptr;     // beans in the mill (sprite, tap area, alpha tween)
-  std::vector<Object*> st01_mill_open;    // the mill's drawer: opening, pulled out, pushed in
-  Object* st01_mill_handle = nullptr;     // the handle (tap area, alpha tween)
-  std::vector<Object*> st01_scale_bottle; // bottle on the pan: full (bottle 2), empty (bottle 1)
-  std::vector<Object*> st01_scale;        // the dial: light (bottle 1), heavy (bottle 2)
-  Object* st01_box = nullptr;             // Dad's case in the shelf's drawer
-  Object* st01_box_top = nullptr;         // the case's empty catch, hidden when the part goes in
-  std::vector<Object*> st01_set_parts;    // the part in place; the tap target "St01_Set_Parts"
-  std::vector<Object*> st01_box_open;     // the opened case: open form, closed form
-  std::vector<Object*> st01_money;        // the coin and its glint
+  Tween* clear_effect = nullptr;           // the sparkle over the sign: forward, then backward
+  std::vector<Tween*> sc01_signboard;      // the revealed notice, in the close-up and the town
+  Object* st01_mill_coffee = nullptr;      // beans in the mill (sprite, tap area, alpha tween)
+  std::vector<Object*> st01_mill_open;     // the mill's drawer: opening, pulled out, pushed in
+  Object* st01_mill_handle = nullptr;      // the handle (tap area, alpha tween)
+  std::vector<Object*> st01_scale_bottle;  // bottle on the pan: full (bottle 2), empty (bottle 1)
+  std::vector<Object*> st01_scale;         // the dial: light (bottle 1), heavy (bottle 2)
+  Object* st01_box = nullptr;              // Dad's case in the shelf's drawer
+  Object* st01_box_top = nullptr;          // the case's empty catch, hidden when the part goes in
+  std::vector<Object*> st01_set_parts;     // the part in place; the tap target "St01_Set_Parts"
+  std::vector<Object*> st01_box_open;      // the opened case: open form, closed form
+  std::vector<Object*> st01_money;         // the coin and its glint
   Object* st01_bottle = nullptr;
   Object* st01_coffee = nullptr;
-  TogglePanel* st01_input = nullptr;      // the drawer lock (St01_Input)
-  Object* st01_input_obj = nullptr;       // the lock on the drawer front, hidden once open
+  TogglePanel* st01_input = nullptr;  // the drawer lock (St01_Input)
+  Object* st01_input_obj = nullptr;   // the lock on the drawer front, hidden once open
 
   // --- state ---
   int use_bottle = 0;  // on the scale: 0 none, 1 item_bottle_01, 2 item_bottle_02

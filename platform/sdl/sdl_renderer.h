@@ -1,10 +1,10 @@
 // The SDL2 renderer of the draw list: sprites from the picture book (rasterised on first draw at
-// the size they are drawn at, in target pixels, into a texture cache), labels in Noto Sans CJK with the colour markup (cached
-// per text, size, width and colour), all drawn back to front into an off-screen target of
-// reference size x render scale, which Present() letterboxes into the window. Both caches are
-// bounded in bytes and drop what has not been drawn for a while; one font face per weight is
-// resized as needed. Works with SDL's software renderer. It owns its textures and fonts, not the
-// SDL_Renderer or the book.
+// the size they are drawn at, in target pixels, into a texture cache), labels in Noto Sans CJK with
+// the colour markup (cached per text, size, width and colour), all drawn back to front into an
+// off-screen target of reference size x render scale, which Present() letterboxes into the window.
+// Both caches are bounded in bytes and drop what has not been drawn for a while; one font face per
+// weight is resized as needed. Works with SDL's software renderer. It owns its textures and fonts,
+// not the SDL_Renderer or the book.
 //
 // Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, wrapping at the box
 // width, "\n", vertical centring in short boxes), placeholders for unknown sprite names (warned
@@ -103,9 +103,9 @@ class SdlRenderer : public Renderer, public GlyphSource {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;
-    bool solid = false;        // one colour everywhere: drawn as a filled rectangle, no texture
-    uint32_t solid_argb = 0;   // that colour, straight ARGB
-    uint64_t last_draw = 0;  // draw_serial_ when last drawn
+    bool solid = false;       // one colour everywhere: drawn as a filled rectangle, no texture
+    uint32_t solid_argb = 0;  // that colour, straight ARGB
+    uint64_t last_draw = 0;   // draw_serial_ when last drawn
     size_t bytes() const { return tex ? size_t(w) * h * 4 : 0; }
   };
   struct LabelTex {
@@ -145,7 +145,7 @@ class SdlRenderer : public Renderer, public GlyphSource {
   uint64_t draw_serial_ = 0;
   SDL_Texture* target_ = nullptr;
   TTF_Font* emoji_ = nullptr;
-  Face faces_[2];  // regular, bold
+  Face faces_[2];                        // regular, bold
   std::map<std::string, Tex> pictures_;  // by "name\x1fWxH"
   std::unordered_map<std::string, Want> wants_;
   size_t picture_bytes_ = 0;

@@ -7,7 +7,8 @@
 namespace qm {
 
 bool PreferSoftwareRenderer() {
-  if (const char* asked = SDL_getenv("SDL_RENDER_DRIVER")) return std::string_view(asked) == "software";
+  if (const char* asked = SDL_getenv("SDL_RENDER_DRIVER"))
+    return std::string_view(asked) == "software";
 #ifdef __linux__
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {

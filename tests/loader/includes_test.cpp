@@ -124,7 +124,8 @@ TEST_F(LoaderFixture, IncludeAddsAStagesObjectsUnderNamedObjectsOfThePiece) {
   auto s = BuildFrom("S", out);
   ASSERT_NE(s, nullptr) << Join(out);
   EXPECT_THAT(ChildNames(*s->Find("Sc00")), ::testing::ElementsAre("Sc00_Lamp", "St01_Coffee"));
-  EXPECT_THAT(ChildNames(*s->Find("Upscreen")), ::testing::ElementsAre("St01_Up", "St01_FromPiece"));
+  EXPECT_THAT(ChildNames(*s->Find("Upscreen")),
+              ::testing::ElementsAre("St01_Up", "St01_FromPiece"));
 }
 
 TEST_F(LoaderFixture, IncludeAddUnderANameThePieceLacksIsReportedAtItsLine) {

@@ -1,6 +1,6 @@
 // The renderer's picture cache: bounded in bytes (what was drawn longest ago goes first), stale
-// pictures dropped, pictures rasterised at the size they are drawn at once that size holds, pictures
-// of one colour kept without a texture, sprites off the target never rasterised.
+// pictures dropped, pictures rasterised at the size they are drawn at once that size holds,
+// pictures of one colour kept without a texture, sprites off the target never rasterised.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>

@@ -23,8 +23,8 @@
 #include "app/app.h"
 #include "app/stage_probe.h"
 #include "app/windowed.h"
-#include "core/game_manager.h"
 #include "automation/script_runner.h"
+#include "core/game_manager.h"
 #include "engine/tap_area.h"
 #include "persistence/save_keys.h"
 #include "platform/sdl/letterbox.h"
@@ -67,8 +67,8 @@ class Xvfb {
       const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
       if (fs::exists(sock) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       const std::string disp = ":" + std::to_string(n);
-      const char* argv[] = {"Xvfb", disp.c_str(), "-screen", "0", "1280x1024x24",
-                            "-nolisten", "tcp", nullptr};
+      const char* argv[] = {"Xvfb",         disp.c_str(), "-screen", "0",
+                            "1280x1024x24", "-nolisten",  "tcp",     nullptr};
       posix_spawn_file_actions_t fa;
       posix_spawn_file_actions_init(&fa);
       posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", 0x1 /* O_WRONLY */, 0);
@@ -200,8 +200,8 @@ TEST_F(SdlInput, ClicksAndKeysDriveTheStageAndTheClearReachesTheSave) {
         return quit();
       }
       bool ok = false;
-      const std::string wid =
-          Shell("xdotool search --sync --onlyvisible --name '^Quenmora$' 2>/dev/null | head -1", &ok);
+      const std::string wid = Shell(
+          "xdotool search --sync --onlyvisible --name '^Quenmora$' 2>/dev/null | head -1", &ok);
       if (wid.empty()) {
         ADD_FAILURE() << "xdotool found no window named Quenmora";
         return quit();
@@ -250,15 +250,17 @@ TEST_F(SdlInput, ClicksAndKeysDriveTheStageAndTheClearReachesTheSave) {
       // between its steps where nothing is busy.
       auto settle = [&] {
         auto since = std::chrono::steady_clock::now();
-        WaitFor([&](const Snapshot& s) {
-          const auto now = std::chrono::steady_clock::now();
-          if (!ready(s)) since = now;
-          return now - since >= 1000ms;
-        }, 10);
+        WaitFor(
+            [&](const Snapshot& s) {
+              const auto now = std::chrono::steady_clock::now();
+              if (!ready(s)) since = now;
+              return now - since >= 1000ms;
+            },
+            10);
       };
 
-      // A town thing: the poster on the cafe wall opens its close-up (not the test item: with an item
-      // selected, a tap on the bell would use the item on it).
+      // A town thing: the poster on the cafe wall opens its close-up (not the test item: with an
+      // item selected, a tap on the bell would use the item on it).
       click("Sc00_Poster");
       EXPECT_TRUE(WaitFor([](const Snapshot& s) { return s.closeup == "Sc00_Poster"; }))
           << "closeup " << Now().closeup;
@@ -269,8 +271,10 @@ TEST_F(SdlInput, ClicksAndKeysDriveTheStageAndTheClearReachesTheSave) {
       settle();
       // Escape presses Back: the close-up closes.
       key("Escape");
-      EXPECT_TRUE(WaitFor([](const Snapshot& s) { return s.closeup.empty() || s.closeup == "none"; }))
-          << "closeup " << Now().closeup;
+      EXPECT_TRUE(WaitFor([](const Snapshot& s) {
+        return s.closeup.empty() || s.closeup == "none";
+      })) << "closeup "
+          << Now().closeup;
       settle();
       // Up presses the centre move: the cafe front (1).
       key("Up");

@@ -15,11 +15,11 @@ struct FitCase {
 
 TEST(SdlLetterbox, FitsTheReferenceAspectCentred) {
   const FitCase cases[] = {
-      {540, 960, 0, 0, 540, 960},      // exact half size: no bars
-      {1080, 1920, 0, 0, 1080, 1920},  // exact size
-      {1000, 960, 230, 0, 540, 960},   // too wide: bars left and right
-      {540, 1200, 0, 120, 540, 960},   // too tall: bars top and bottom
-      {1920, 1080, 656, 0, 608, 1080}, // landscape screen
+      {540, 960, 0, 0, 540, 960},       // exact half size: no bars
+      {1080, 1920, 0, 0, 1080, 1920},   // exact size
+      {1000, 960, 230, 0, 540, 960},    // too wide: bars left and right
+      {540, 1200, 0, 120, 540, 960},    // too tall: bars top and bottom
+      {1920, 1080, 656, 0, 608, 1080},  // landscape screen
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.win_w << "x" << c.win_h);
@@ -39,14 +39,14 @@ struct MapCase {
 
 TEST(SdlLetterbox, WindowPointsMapToReferencePoints) {
   const MapCase cases[] = {
-      {540, 960, 0, 0, 0, 0},            // top left corner
-      {540, 960, 270, 480, 540, 960},    // centre
-      {540, 960, 540, 960, 1080, 1920},  // bottom right corner
-      {1000, 960, 230, 0, 0, 0},         // left edge of the picture, past the bar
-      {1000, 960, 500, 480, 540, 960},   // centre of a wide window
-      {1000, 960, 100, 480, -260, 960},  // on the left bar: outside the reference screen
-      {540, 1200, 270, 120, 540, 0},     // top edge below the top bar
-      {540, 1200, 135, 1080, 270, 1920}, // bottom edge above the bottom bar
+      {540, 960, 0, 0, 0, 0},             // top left corner
+      {540, 960, 270, 480, 540, 960},     // centre
+      {540, 960, 540, 960, 1080, 1920},   // bottom right corner
+      {1000, 960, 230, 0, 0, 0},          // left edge of the picture, past the bar
+      {1000, 960, 500, 480, 540, 960},    // centre of a wide window
+      {1000, 960, 100, 480, -260, 960},   // on the left bar: outside the reference screen
+      {540, 1200, 270, 120, 540, 0},      // top edge below the top bar
+      {540, 1200, 135, 1080, 270, 1920},  // bottom edge above the bottom bar
   };
   for (const MapCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.win_w << "x" << c.win_h << " at " << c.wx << "," << c.wy);

@@ -24,11 +24,13 @@ TEST(SdlMarkup, SplitsTextIntoColouredRuns) {
       {"a [FF0000]red[-] b", {{"a ", "FFFFFF"}, {"red", "FF0000"}, {" b", "FFFFFF"}}},
       // [c] and [/c] only bracket a span (as in the UI toolkit); [-] ends the colour.
       {"[c][00FF00]green[/c] end[-]", {{"green end", "00FF00"}}},
-      {"[FF0000]r[0000FF]b[-]r[-]w", {{"r", "FF0000"}, {"b", "0000FF"}, {"r", "FF0000"}, {"w", "FFFFFF"}}},
+      {"[FF0000]r[0000FF]b[-]r[-]w",
+       {{"r", "FF0000"}, {"b", "0000FF"}, {"r", "FF0000"}, {"w", "FFFFFF"}}},
       {"[-]no colour to end", {{"no colour to end", "FFFFFF"}}},
       {"[zz] kept", {{"[zz] kept", "FFFFFF"}}},
       {"unclosed [FF0000", {{"unclosed [FF0000", "FFFFFF"}}},
-      {"鍵は[FFCC00]引き出し[-]の中", {{"鍵は", "FFFFFF"}, {"引き出し", "FFCC00"}, {"の中", "FFFFFF"}}},
+      {"鍵は[FFCC00]引き出し[-]の中",
+       {{"鍵は", "FFFFFF"}, {"引き出し", "FFCC00"}, {"の中", "FFFFFF"}}},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.text);

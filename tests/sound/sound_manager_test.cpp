@@ -46,7 +46,9 @@ struct Rig {
   }
   std::vector<std::string> Starts() { return channels.TakeStarts(); }
   RecordingChannel& Bgm() { return *channels.Find("BGM"); }
-  RecordingChannel& Se(int i) { return *channels.Find("SE" + std::string(i < 10 ? "0" : "") + std::to_string(i)); }
+  RecordingChannel& Se(int i) {
+    return *channels.Find("SE" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  }
   int PlayingEffects() {
     int n = 0;
     for (int i = 0; i < SoundManager::SE_CHANNEL_NUM; ++i) n += Se(i).IsPlaying();
@@ -189,9 +191,10 @@ TEST(SoundManagerQueue, UnknownNamesAreDroppedAndWarnedOnce) {
   r.Frame();
   Debug::SetSink(nullptr);
   EXPECT_TRUE(r.Starts().empty());
-  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                          [](const std::string& w) { return w.find("\"nope\"") != std::string::npos; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(warnings.begin(), warnings.end(),
+                    [](const std::string& w) { return w.find("\"nope\"") != std::string::npos; }),
+      1);
 }
 
 TEST(SoundManagerQueue, ARequestThatReachesTheHeadBeforeItsPackageIsDropped) {
@@ -293,8 +296,8 @@ TEST_P(SetBGMClip, ScalesTheMusicOnlyWithinZeroToOne) {
   EXPECT_FLOAT_EQ(r.Bgm().volume(), 1.0f);
 }
 INSTANTIATE_TEST_SUITE_P(SoundManagerMusic, SetBGMClip,
-                         ::testing::Values(ClipCase{1.5f, 1.0f}, ClipCase{0.5f, 0.5f}, ClipCase{0.0f, 0.0f},
-                                           ClipCase{-0.1f, 1.0f}));
+                         ::testing::Values(ClipCase{1.5f, 1.0f}, ClipCase{0.5f, 0.5f},
+                                           ClipCase{0.0f, 0.0f}, ClipCase{-0.1f, 1.0f}));
 
 TEST(SoundManagerMusic, RePlayBGMStartsTheLastMusicAgain) {
   Rig r;
@@ -336,8 +339,8 @@ TEST_P(Normalisation, EffectVolumeIsFactorTimesMaster) {
   EXPECT_FLOAT_EQ(r.Se(0).volume(), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(SoundManagerVolume, Normalisation,
-                         ::testing::Values(NormCase{1, 1, 1}, NormCase{0.5f, 0.5f, 0.25f}, NormCase{-1, 1, 0},
-                                           NormCase{2, 0.5f, 1}));
+                         ::testing::Values(NormCase{1, 1, 1}, NormCase{0.5f, 0.5f, 0.25f},
+                                           NormCase{-1, 1, 0}, NormCase{2, 0.5f, 1}));
 
 TEST(SoundManagerVolume, DefaultVolumesBeforeTheFirstFrameAreIgnored) {
   Rig r;

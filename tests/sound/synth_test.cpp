@@ -66,8 +66,10 @@ TEST(SynthShipped, RenderingIsDeterministic) {
 }
 
 TEST(SynthShipped, MusicLoopsAndEffectsDoNot) {
-  for (const SoundDef& d : ParseFile(PackagePath(kContent, "bgm")).sounds) EXPECT_TRUE(d.loop) << d.name;
-  for (const SoundDef& d : ParseFile(PackagePath(kContent, "se")).sounds) EXPECT_FALSE(d.loop) << d.name;
+  for (const SoundDef& d : ParseFile(PackagePath(kContent, "bgm")).sounds)
+    EXPECT_TRUE(d.loop) << d.name;
+  for (const SoundDef& d : ParseFile(PackagePath(kContent, "se")).sounds)
+    EXPECT_FALSE(d.loop) << d.name;
 }
 
 TEST(SynthShipped, BankRendersOncePerProcess) {
@@ -76,7 +78,8 @@ TEST(SynthShipped, BankRendersOncePerProcess) {
   const auto begin = std::chrono::steady_clock::now();
   const Bank fresh_se(ParseFile(PackagePath(kContent, "se")));
   const Bank fresh_bgm(ParseFile(PackagePath(kContent, "bgm")));
-  const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  const double first =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_EQ(fresh_se.pcm()[0].samples, se->pcm()[0].samples);
   EXPECT_EQ(LoadBank(PackagePath(kContent, "se")).get(), se.get());
   EXPECT_EQ(se->pcm().size(), se->sounds().size());
@@ -92,11 +95,14 @@ struct NoteCase {
   double hz;
 };
 class NoteNames : public ::testing::TestWithParam<NoteCase> {};
-TEST_P(NoteNames, GiveFrequencies) { EXPECT_NEAR(NoteFrequency(GetParam().text), GetParam().hz, 0.01); }
+TEST_P(NoteNames, GiveFrequencies) {
+  EXPECT_NEAR(NoteFrequency(GetParam().text), GetParam().hz, 0.01);
+}
 INSTANTIATE_TEST_SUITE_P(Synth, NoteNames,
-                         ::testing::Values(NoteCase{"A4", 440}, NoteCase{"A5", 880}, NoteCase{"C4", 261.63},
-                                           NoteCase{"C#5", 554.37}, NoteCase{"Bb3", 233.08},
-                                           NoteCase{"H4", 0}, NoteCase{"A", 0}, NoteCase{"A9", 0},
+                         ::testing::Values(NoteCase{"A4", 440}, NoteCase{"A5", 880},
+                                           NoteCase{"C4", 261.63}, NoteCase{"C#5", 554.37},
+                                           NoteCase{"Bb3", 233.08}, NoteCase{"H4", 0},
+                                           NoteCase{"A", 0}, NoteCase{"A9", 0},
                                            NoteCase{"A44", 0}));
 
 TEST(Synth, NotesWithATempoCountBeats) {
@@ -106,10 +112,11 @@ sounds:
     tempo: 120
     layers:
       - {wave: square, notes: "C5:1 -:1 E5:2"}
-)", "t.yaml");
+)",
+                                 "t.yaml");
   ASSERT_TRUE(f.problems.empty()) << f.problems[0].ToString();
   ASSERT_EQ(f.sounds.size(), 1u);
-  EXPECT_DOUBLE_EQ(f.sounds[0].Length(), 2.0);  // 4 beats at 120 bpm
+  EXPECT_DOUBLE_EQ(f.sounds[0].Length(), 2.0);        // 4 beats at 120 bpm
   EXPECT_EQ(f.sounds[0].layers[0].notes[1].freq, 0);  // the rest
 }
 
@@ -121,7 +128,8 @@ sounds:
     layers:
       - {wave: sine, freq: 200, length: 0.1, repeat: 3, every: 0.25}
       - {wave: noise, start: 0.2, length: 0.3}
-)", "t.yaml");
+)",
+                                 "t.yaml");
   ASSERT_TRUE(f.problems.empty());
   EXPECT_DOUBLE_EQ(f.sounds[0].Length(), 0.6 + 0.5);  // max(0.5 + 0.1, 0.2 + 0.3) + tail
 }
@@ -134,11 +142,13 @@ sounds:
     layers:
       - {wave: square, freq: 100, length: 0.2}
       - {wave: square, freq: 150, length: 0.2}
-)", "t.yaml");
+)",
+                                 "t.yaml");
   ASSERT_TRUE(f.problems.empty());
   const Pcm pcm = Render(f.sounds[0]);
-  const int peak = std::abs(*std::max_element(pcm.samples.begin(), pcm.samples.end(),
-                                              [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); }));
+  const int peak =
+      std::abs(*std::max_element(pcm.samples.begin(), pcm.samples.end(),
+                                 [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); }));
   EXPECT_LT(peak, 32000);
   EXPECT_GT(peak, 28000);
 }
@@ -159,29 +169,57 @@ TEST_P(MalformedDefinitions, AreReportedWithFileAndLine) {
   EXPECT_EQ(f.problems[0].file, "bad.yaml");
   EXPECT_EQ(f.problems[0].line, c.line) << message;
   EXPECT_NE(message.find(c.says), std::string::npos) << message;
-  EXPECT_EQ(message.rfind(std::string("bad.yaml:") + std::to_string(c.line) + ":", 0), 0u) << message;
+  EXPECT_EQ(message.rfind(std::string("bad.yaml:") + std::to_string(c.line) + ":", 0), 0u)
+      << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Synth, MalformedDefinitions,
     ::testing::Values(
-        BadCase{"UnknownWave", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sinx, freq: 100, length: 1}\n", 5, "unknown wave \"sinx\""},
-        BadCase{"BadNote", "package: t\nsounds:\n  a:\n    layers:\n      - wave: sine\n        notes: \"C5:1 Q5:1\"\n", 6, "\"Q5\" is not a note name"},
-        BadCase{"NoteWithoutLength", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, notes: \"C5\"}\n", 5, "no length"},
+        BadCase{
+            "UnknownWave",
+            "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sinx, freq: 100, length: 1}\n",
+            5, "unknown wave \"sinx\""},
+        BadCase{"BadNote",
+                "package: t\nsounds:\n  a:\n    layers:\n      - wave: sine\n        notes: \"C5:1 "
+                "Q5:1\"\n",
+                6, "\"Q5\" is not a note name"},
+        BadCase{"NoteWithoutLength",
+                "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, notes: \"C5\"}\n", 5,
+                "no length"},
         BadCase{"NoLayers", "package: t\nsounds:\n  a:\n    gain: 1\n", 4, "needs \"layers\""},
-        BadCase{"UnknownKey", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, freq: 100, length: 1, volum: 2}\n", 5, "unknown key \"volum\""},
-        BadCase{"ToneWithoutFreq", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, length: 1}\n", 5, "needs \"freq\""},
-        BadCase{"BadEnvelope", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, freq: 100, length: 1, env: [0.1, 0.1]}\n", 5, "env is [attack"},
-        BadCase{"BadFilter", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: noise, length: 1, filter: {type: notch, cutoff: 100}}\n", 5, "unknown filter type"},
-        BadCase{"Duplicate", "package: t\nsounds:\n  a:\n    layers: [{wave: noise, length: 1}]\n  a:\n    layers: [{wave: noise, length: 1}]\n", 5, "defined twice"},
-        BadCase{"NotANumber", "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, freq: 100, length: long}\n", 5, "length must be a number"},
+        BadCase{"UnknownKey",
+                "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, freq: 100, length: "
+                "1, volum: 2}\n",
+                5, "unknown key \"volum\""},
+        BadCase{"ToneWithoutFreq",
+                "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, length: 1}\n", 5,
+                "needs \"freq\""},
+        BadCase{"BadEnvelope",
+                "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, freq: 100, length: "
+                "1, env: [0.1, 0.1]}\n",
+                5, "env is [attack"},
+        BadCase{"BadFilter",
+                "package: t\nsounds:\n  a:\n    layers:\n      - {wave: noise, length: 1, filter: "
+                "{type: notch, cutoff: 100}}\n",
+                5, "unknown filter type"},
+        BadCase{"Duplicate",
+                "package: t\nsounds:\n  a:\n    layers: [{wave: noise, length: 1}]\n  a:\n    "
+                "layers: [{wave: noise, length: 1}]\n",
+                5, "defined twice"},
+        BadCase{"NotANumber",
+                "package: t\nsounds:\n  a:\n    layers:\n      - {wave: sine, freq: 100, length: "
+                "long}\n",
+                5, "length must be a number"},
         BadCase{"YamlSyntax", "package: t\nsounds:\n  a: {layers: [\n", 4, ""},
-        BadCase{"NoPackage", "sounds:\n  a:\n    layers: [{wave: noise, length: 1}]\n", 1, "missing \"package\""}),
+        BadCase{"NoPackage", "sounds:\n  a:\n    layers: [{wave: noise, length: 1}]\n", 1,
+                "missing \"package\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Synth, GoodDefinitionsBesideABadOneStillLoad) {
   const ParsedFile f = ParseText(
-      "package: t\nsounds:\n  good:\n    layers: [{wave: noise, length: 0.1}]\n  bad:\n    layers: [{wave: buzz, length: 0.1}]\n  also:\n    layers: [{wave: sine, freq: A4, length: 0.1}]\n",
+      "package: t\nsounds:\n  good:\n    layers: [{wave: noise, length: 0.1}]\n  bad:\n    layers: "
+      "[{wave: buzz, length: 0.1}]\n  also:\n    layers: [{wave: sine, freq: A4, length: 0.1}]\n",
       "t.yaml");
   ASSERT_EQ(f.problems.size(), 1u);
   ASSERT_EQ(f.sounds.size(), 2u);
