@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/btn_manager.h"
+#include "core/gimmic_table.h"
 #include "core/item_manager.h"
 #include "core/screen_manager.h"
 #include "core/ui_fade.h"
@@ -46,16 +47,17 @@ bool AdsEnabled() {
   return VornData::GetString("adenable") == "adon";
 }
 
-bool Shown(const std::vector<Object*>& pair, size_t i) {
-  return pair.size() > i && pair[i] && pair[i]->active_self();
-}
 }  // namespace
 
 GameManager* GameManager::Current() {
   return g_current;
 }
 
-GameManager::GameManager() = default;
+GameManager::GameManager() {
+  // What the town's shared rows run besides their own steps.
+  DeclareOp("Sc10_Switch", [this](int on) { Sc10_Switch(on != 0, true); });
+  DeclareOp("Sc06_Move_Pole", [this](int reset) { Run(Sc06_Move_Pole(reset != 0), "Sc06_Move_Pole"); });
+}
 
 GameManager::~GameManager() {
   if (g_current == this) g_current = nullptr;
@@ -72,6 +74,39 @@ void GameManager::Bind(GameManager& self, Binder& b) {
   b.Ref("item", self.item);
   b.Field("stage_text", self.stage_text);
   b.Field("start_location", self.start_location);
+  // What a scene does not write takes the standard pieces' names: the cameras, the user
+  // interface, the town and its close-ups, the inventory on the controller's own object, and the
+  // shared texts with every text of this scene ("Stage01/Intro" is "Intro" here).
+  b.Verify([&self](SceneCheck& check) { self.TakeStandardReferences(check); });
+}
+
+void GameManager::TakeStandardReferences(SceneCheck& check) {
+  auto obj = [&](Object*& v, std::string_view path) {
+    if (!v) v = check.Find(path);
+  };
+  obj(main_camera, "Main Camera");
+  obj(ui_camera, "UI Camera");
+  obj(up_camera, "Upscreen/Up Camera");
+  auto comp = [&](auto*& v, std::string_view path) {
+    using T = std::remove_pointer_t<std::remove_reference_t<decltype(v)>>;
+    if (v) return;
+    if (Object* o = check.Find(path)) v = o->template Get<T>();
+  };
+  comp(ui, "UI");
+  comp(btn, "BtnManager");
+  comp(screen, "Town");
+  comp(up_screen, "Upscreen");
+  if (!item) item = owner().Get<ItemManager>();
+  if (stage_text.empty()) {
+    const std::string scope = check.SceneName() + "/";
+    for (const TextEvent& t : check.Texts()) {
+      const bool shared = t.event_name == "Common_01" || t.event_name == "Common_02";
+      if (!shared && t.event_name.rfind(scope, 0) != 0) continue;
+      TextEvent copy = t;
+      if (!shared) copy.event_name.erase(0, scope.size());
+      stage_text.push_back(std::move(copy));
+    }
+  }
 }
 
 std::string GameManager::Describe() const {
@@ -105,8 +140,54 @@ int GameManager::StageNumberOf(std::string_view scene_name) {
 
 // --- creation and start ---
 
+void GameManager::DeclareOp(std::string name, std::function<void(int)> op) {
+  ops_[std::move(name)] = std::move(op);
+}
+
+bool GameManager::HasOp(std::string_view name) const {
+  return ops_.find(name) != ops_.end();
+}
+
+bool GameManager::RunOp(std::string_view name, int arg) {
+  auto it = ops_.find(name);
+  if (it == ops_.end()) {
+    Warn(fmt::format("no operation '{}'", name));
+    return false;
+  }
+  try {
+    it->second(arg);
+  } catch (const std::exception& e) {
+    Warn(fmt::format("operation '{}' failed: {}", name, e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool GameManager::Selected(std::string_view item_name) const {
+  return item && !item_name.empty() && item->item_state.find(item_name) != std::string::npos;
+}
+
+void GameManager::Warn(std::string_view what) const {
+  Debug::LogWarningFormat("{} in scene '{}': {}", TypeName(),
+                          owner().scene() ? owner().scene()->name() : std::string(), what);
+}
+
+namespace {
+void CollectTables(Object& o, GimmicTable*& common, GimmicTable*& own, const Object& self) {
+  for (const auto& c : o.components())
+    if (auto* t = dynamic_cast<GimmicTable*>(c.get())) {
+      if (t->common && !common) common = t;
+      if (!t->common && &o == &self && !own) own = t;
+    }
+  for (const auto& ch : o.children()) CollectTables(*ch, common, own, self);
+}
+}  // namespace
+
 void GameManager::Awake() {
   g_current = this;
+  if (Scene* sc = owner().scene())
+    for (const auto& top : sc->root().children())
+      CollectTables(*top, common_table_, stage_table_, owner());
   stage_num = StageNumberOf(engine().ActiveSceneName());
   if (owner().scene()) stage_num = StageNumberOf(owner().scene()->name());
   if (ui) ui->SetBlackScreen();
@@ -168,113 +249,30 @@ Seq GameManager::GimmicLimiter() {
 }
 
 void GameManager::CommonGimmic(const std::string& n) {
-  const int s = stage_num;
-  auto text = [&](const char* ev, int line) { TextShow(ev, line); };
-  auto fade = [&](int to) { Run(LocationFade(to, 0.6f, true), "LocationFade"); };
-  auto text_up = [&](const char* ev, int line) {
-    UpscreenShow("TextUp", "upscreen");
-    TextShow(ev, line);
-  };
-  if (n == "Sc00_Drawer_Open")
-    Sc00_Drawer_Open(false, true);
-  else if (n == "Sc00_Drawer_Close")
-    TextClose(), Sc00_Drawer_Open(true, true);
-  else if (n == "Sc02_Post_Open")
-    Sc02_Post_Open(false, true);
-  else if (n == "Sc02_Post_Close")
-    TextClose(), Sc02_Post_Open(true, true);
-  else if (n == "Sc03_Hat_Open")
-    Sc03_Hat_Open(false, true);
-  else if (n == "Sc03_Hat_Close")
-    TextClose(), Sc03_Hat_Open(true, true);
-  else if (n == "Sc04_Box_Close")
-    TextClose(), Sc04_Box_Open(true, true);
-  else if (n == "Sc09_Garbage_Open")
-    Sc09_Garbage_Open(false, true);
-  else if (n == "Sc09_Garbage_Close")
-    TextClose(), Sc09_Garbage_Open(true, true);
-  else if (n == "Sc10_Switch_On")
-    TextClose(), Sc10_Switch(false, true);
-  else if (n == "Sc10_Switch_Off")
-    TextClose(), Sc10_Switch(true, true);
-  else if (n == "Mask_Pole")
-    TextClose(), Run(Sc06_Move_Pole(false), "Sc06_Move_Pole");
-  else if (n == "Sc01_Move")
-    fade(0);
-  else if (n == "Sc02_Move") {
-    if (s < 4)
-      UpscreenShow("Sc02_Signal", "upscreen");
-    else
-      fade(3);
-  } else if (n == "Sc04_Move") {
-    if (s > 4)
-      fade(6);
-    else
-      text_up("Common_01", 6);
-  } else if (n == "Sc05_Move") {
-    if (s > 5)
-      fade(10);
-    else
-      text_up("Common_01", 0);
-  } else if (n == "Sc06_Move")
-    fade(7);
-  else if (n == "Sc05_Up_Shutter" || n == "Sc04_Lock")
-    text("Common_01", 0);
-  else if (n == "Sc00_Poster")
-    text("Common_02", 0);
-  else if (n == "Sc00_Up_Mill")
-    text("Common_02", 2);
-  else if (n == "Sc01_Up_IceBase") {
-    if (s < 4) text("Common_02", 4);
-  } else if (n == "Sc01_Up_Unit" || n == "Sc02_Up_Lock")
-    text("Common_02", 4);
-  else if (n == "Sc02_Signal")
-    text("Common_02", 6);
-  else if (n == "Sc02_Up_Bender") {
-    if (s <= 2) text("Common_02", 8);
-  } else if (n == "Sc04_Up_Side") {
-    if (s <= 4) text("Common_02", 10);
-  } else if (n == "Sc04_Up_Map") {
-    if (s <= 2) text("Common_02", 12);
-  } else if (n == "Sc00_PinkCandle")
-    text("Common_02", 14);
-  else if (n == "Sc01_Up_Grass")
-    text("Common_02", 16);
-  else if (n == "Sc07_Up_Bench")
-    text("Common_02", 18);
-  else if (n == "Sc03_Up_Hint") {
-    if (s <= 6) text("Common_02", 20);
-  } else if (n == "Sc10_Up_Wall")
-    text("Common_02", 22);
-  else if (n == "St07_Up_Memo")
-    text("Common_02", 24);
-  else if (n == "Sc02_Up_ManHole")
-    text("Common_02", 26);
-  else if (n == "Sc07_Windmill")
-    text("Common_02", 28);
+  if (common_table_) common_table_->Tap(*this, n);
 }
 
-// --- shared toggles ---
+// --- shared toggles (rows of the town's table) ---
+
+void GameManager::SharedToggle(std::string_view name, bool open, bool sound) {
+  if (!common_table_ || !common_table_->SetToggle(*this, name, open, sound))
+    Warn(fmt::format("the town's table has no toggle '{}'", name));
+}
 
 void GameManager::Sc00_Drawer_Open(bool open, bool sound) {
-  if (sound) audio().Play("drawer_01");
-  if (up_screen) ShowPair(up_screen->sc00_drawer, open);
+  SharedToggle("Sc00_Drawer_Open", open, sound);
 }
 void GameManager::Sc02_Post_Open(bool open, bool sound) {
-  if (sound) audio().Play("open_01");
-  if (up_screen) ShowPair(up_screen->sc02_post_open, open);
+  SharedToggle("Sc02_Post_Open", open, sound);
 }
 void GameManager::Sc03_Hat_Open(bool open, bool sound) {
-  if (sound) audio().Play("put_01");
-  if (up_screen) ShowPair(up_screen->sc03_hat_open, open);
+  SharedToggle("Sc03_Hat_Open", open, sound);
 }
 void GameManager::Sc04_Box_Open(bool open, bool sound) {
-  if (sound) audio().Play("open_02");
-  if (up_screen) ShowPair(up_screen->sc04_box_open, open);
+  SharedToggle("Sc04_Box_Open", open, sound);
 }
 void GameManager::Sc09_Garbage_Open(bool open, bool sound) {
-  if (sound) audio().Play("open_03");
-  if (up_screen) ShowPair(up_screen->sc09_garbage_open, open);
+  SharedToggle("Sc09_Garbage_Open", open, sound);
 }
 
 void GameManager::Sc10_Switch(bool toggle, bool sound) {
@@ -339,15 +337,11 @@ void GameManager::TapBtnAction() {
 
 void GameManager::BackBtnAction() {
   if (ui && ui->text && ui->text->text_completed) CommonText(up_screen ? up_screen->now_up : "");
-  if (up_screen) {
-    if (Shown(up_screen->sc00_drawer, 0)) Sc00_Drawer_Open(false, false);
-    if (Shown(up_screen->sc02_post_open, 0)) Sc02_Post_Open(false, false);
-    if (Shown(up_screen->sc03_hat_open, 0)) Sc03_Hat_Open(false, false);
-    if (Shown(up_screen->sc04_box_open, 0)) Sc04_Box_Open(false, false);
-    if (up_screen->sc06_pole && up_screen->sc06_pole->owner().local_position.y != kPoleRestY)
-      Run(Sc06_Move_Pole(true), "Sc06_Move_Pole");
-    if (Shown(up_screen->sc09_garbage_open, 0)) Sc09_Garbage_Open(false, false);
-  }
+  // The shared containers close silently (the town's toggles); the pole goes back to rest.
+  if (common_table_) common_table_->Back(*this);
+  if (up_screen && up_screen->sc06_pole &&
+      up_screen->sc06_pole->owner().local_position.y != kPoleRestY)
+    Run(Sc06_Move_Pole(true), "Sc06_Move_Pole");
 }
 
 // --- scene taps and event mode ---

@@ -7,7 +7,10 @@
 // game_manager_items.cpp, game_manager_text.cpp and game_manager_panels.cpp.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -24,6 +27,8 @@ class ScreenManager;
 class UpscreenManager;
 class ItemManager;
 class UI_Fade;
+class GimmicTable;
+struct LineRef;
 
 class GameManager : public Component {
  public:
@@ -110,8 +115,23 @@ class GameManager : public Component {
   void ItemUse(const std::string& item_name);
   void ItemSelect(int item_num);
 
+  // --- operations and tap tables ---
+  // Names a controller operation that tap-table rows (and tests) may run; declared in the
+  // constructor, so that the content check sees it. `op` gets the row's argument.
+  void DeclareOp(std::string name, std::function<void(int)> op);
+  bool HasOp(std::string_view name) const;
+  // Runs the operation; an unknown name or one that throws is logged with the scene's name.
+  bool RunOp(std::string_view name, int arg = 0);
+  // Whether `item_name` is selected (in either the use or the close-up state).
+  bool Selected(std::string_view item_name) const;
+  // The town's shared table and the stage's own (the one on the controller's object), or null.
+  GimmicTable* common_table() const { return common_table_; }
+  GimmicTable* stage_table() const { return stage_table_; }
+
   // --- message window (game_manager_text.cpp) ---
   void TextShow(const std::string& text_name, int text_num);
+  // The text from a resolved line reference (see gimmic_table.h).
+  void TextShow(const LineRef& line);
   void TextChange();
   void TextClose();
   void CommonText(const std::string& obj_name);
@@ -151,8 +171,18 @@ class GameManager : public Component {
   // The stage number parsed from a scene name (Algorithms of the creation hook).
   static int StageNumberOf(std::string_view scene_name);
 
+  // Sets a toggle of the town's table (Sc00_Drawer_Open and its kin are these).
+  void SharedToggle(std::string_view name, bool open, bool sound);
+  // Fills the references and texts a scene file left out with the standard pieces' (at build).
+  void TakeStandardReferences(SceneCheck& check);
+  // Logs `what` as a warning naming the scene.
+  void Warn(std::string_view what) const;
+
  private:
   bool event_mode_ = false;
+  std::map<std::string, std::function<void(int)>, std::less<>> ops_;
+  GimmicTable* common_table_ = nullptr;
+  GimmicTable* stage_table_ = nullptr;
 };
 
 }  // namespace qm

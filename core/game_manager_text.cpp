@@ -1,8 +1,10 @@
 // The stage controller's message-window operations: showing a text from an entry, the tap
 // button's advance, closing, and placing the speaker's portrait.
+#include "core/game_manager.h"
+
 #include <fmt/format.h>
 
-#include "core/game_manager.h"
+#include "core/gimmic_table.h"
 #include "core/item_manager.h"
 #include "core/ui_character.h"
 #include "core/ui_manager.h"
@@ -48,6 +50,14 @@ void GameManager::TextShow(const std::string& text_name, int text_num) {
   } else {
     Debug::LogFormat("text event '{}' not found", text_name);
   }
+}
+
+void GameManager::TextShow(const LineRef& line) {
+  if (line.index < 0) {
+    Warn(fmt::format("text '{}' was never resolved", line.written));
+    return;
+  }
+  TextShow(line.event, line.index);
 }
 
 void GameManager::TextChange() {

@@ -1,5 +1,6 @@
 #include "core/stage_controller.h"
 
+#include "core/gimmic_table.h"
 #include "core/item_manager.h"
 #include "core/screen_manager.h"
 #include "core/ui_fade.h"
@@ -23,11 +24,7 @@ void StageController::Awake() {
 void StageController::Gimmic(Object* obj3d, Object* obj2d) {
   GameManager::Gimmic(obj3d, obj2d);
   if (!obj3d) return;  // taps on the user interface are not the stage's business
-  if (auto it = taps_.find(obj3d->name()); it != taps_.end()) it->second();
-}
-
-bool StageController::Selected(std::string_view item_name) const {
-  return item && item->item_state.find(item_name) != std::string::npos;
+  if (GimmicTable* t = stage_table()) t->Tap(*this, obj3d->name());
 }
 
 void StageController::TakeItem(Object* thing, const std::string& item_name, int line,
@@ -66,12 +63,6 @@ Seq StageController::OpenLock(Object* panel, Object* guarded, std::string next_c
   UpscreenClose();
   UpscreenShow(next_closeup, "upscreen");
   TextShow("Common_01", 2);
-}
-
-void StageController::EndEventMode() {
-  EventMode(false);
-  if (screen && screen->blocker && up_screen && !up_screen->now_up.empty())
-    screen->blocker->SetActive(true);
 }
 
 Seq StageController::JointSequence() {

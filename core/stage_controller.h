@@ -2,11 +2,9 @@
 // all stages share: the toolbar bar fades, a tap table from object names to operations (run on
 // every tap after the base, also while the base's tap limiter is set), the item pattern, the
 // lock-opening pattern, the usual start sequence and the "Joint" sequence of the clear chain.
-// It holds no stage's own state.
+// It holds no stage's own state; the stage authoring kit (kit/) builds on it.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
 
 #include "core/game_manager.h"
@@ -20,16 +18,11 @@ class StageController : public GameManager {
 
   // Creation: the base work, then both bar fades taken from the toolbar and set to alpha 0.
   void Awake() override;
-  // After the base handling, the tap table runs the operation bound to the tapped name.
+  // After the base handling, the stage's own table (the GimmicTable on the controller's object)
+  // runs the row of the tapped name, also while the base's tap limiter is set.
   void Gimmic(Object* obj3d, Object* obj2d) override;
 
  protected:
-  // Binds an operation to a tapped object name (call from the constructor or Awake).
-  void OnTap(std::string name, std::function<void()> op) { taps_[std::move(name)] = std::move(op); }
-
-  // Whether `item_name` is selected (in either the use or the close-up state).
-  bool Selected(std::string_view item_name) const;
-
   // The item pattern: hide `thing` (if given), take `item_name` selected, close the close-ups,
   // open the item's own close-up and show `event` from `line`.
   void TakeItem(Object* thing, const std::string& item_name, int line,
@@ -44,21 +37,9 @@ class StageController : public GameManager {
   // "Common_01" from line 2. Arguments are taken by value: the sequence outlives the call.
   Seq OpenLock(Object* panel, Object* guarded, std::string next_closeup);
 
-  // Event mode off, as EventMode(false), but with a close-up still in view the location blocker
-  // stays shown, so that a tap beside the close-up's things does not reach the town behind it.
-  void EndEventMode();
-
   // The "Joint" sequence of the clear chain: window mode 1, music out over 2 s, the middle cover
   // in over 2 s, then "TextUp" with "Joint" from line 0.
   Seq JointSequence();
-
-  // Starts a sequence owned by the controller, named for dumps.
-  SequenceHandle Start_(Seq seq, std::string label) {
-    return Run(std::move(seq), std::move(label));
-  }
-
- private:
-  std::map<std::string, std::function<void()>, std::less<>> taps_;
 };
 
 }  // namespace qm

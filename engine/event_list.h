@@ -14,12 +14,14 @@ struct EventCall {
   std::string method;  // the operation's name, e.g. "BtnTap"
   std::string arg;     // the fixed argument as written in the scene, empty if none
   std::function<void()> fn;
+  std::string origin;  // where the call is written: "file:line (component on 'Object', scene)"
 };
 
 class EventList {
  public:
   void Add(EventCall c) { calls_.push_back(std::move(c)); }
-  // Runs every call in order. The list is copied first, so a call may rebind the list.
+  // Runs every call in order. The list is copied first, so a call may rebind the list. A call
+  // that throws is logged with its origin and the rest still run.
   void Invoke() const;
   bool Calls(std::string_view method) const;
   bool empty() const { return calls_.empty(); }

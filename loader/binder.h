@@ -16,6 +16,35 @@
 
 namespace qm {
 
+// Kinds of names that live outside the scene files: the sound banks' entries and the pictures.
+enum class NameKind { Sound, Music, Picture };
+
+// Answers whether a name of a kind exists. The content check hands one to the loader; a normal
+// build may have none, and then such names are not checked.
+class NameCatalog {
+ public:
+  virtual ~NameCatalog() = default;
+  virtual bool Has(NameKind kind, std::string_view name) const = 0;
+};
+
+// What a component may ask of the built scene when it checks the names it uses (Binder::Verify).
+// Nothing here changes the scene; problems reported land at the given line of the component's
+// file.
+class SceneCheck {
+ public:
+  virtual ~SceneCheck() = default;
+  // The object a path "Name" or "Parent/Child" names, or null when none or several do.
+  virtual Object* Find(std::string_view path) const = 0;
+  // Every object of the scene, depth first.
+  virtual const std::vector<Object*>& Objects() const = 0;
+  // The scene's name and the language's text events (scoped names such as "Stage01/Intro").
+  virtual const std::string& SceneName() const = 0;
+  virtual const std::vector<TextEvent>& Texts() const = 0;
+  // Whether `name` of `kind` exists; true when no catalog was given.
+  virtual bool Known(NameKind kind, std::string_view name) const = 0;
+  virtual void Report(int line, std::string message) = 0;
+};
+
 class Binder {
  public:
   virtual ~Binder() = default;
@@ -102,6 +131,13 @@ class Binder {
   // Runs `fn` once the scene is built and every reference is resolved, before Awake; never runs
   // when the scene has problems.
   virtual void OnReady(std::function<void()> fn) = 0;
+  // Runs `fn` once every reference is resolved (also when the scene has problems, so references
+  // may be null): the component checks the names it uses and reports what does not exist.
+  virtual void Verify(std::function<void(SceneCheck&)> fn) = 0;
+  // The line of the record being bound (the component's, or a list item's), for Verify reports.
+  virtual int Line() const = 0;
+  // The file of the record being bound.
+  virtual const std::string& File() const = 0;
 
  protected:
   // `assign` gets the resolved object once the scene is built; false means it lacks the type.

@@ -19,6 +19,7 @@ struct BuildState {
   std::vector<Object*> order;  // every object, depth first
   std::vector<std::function<void()>> deferred;
   std::vector<std::function<void()>> ready;
+  std::vector<std::function<void(SceneCheck&)>> verify;
   std::set<const ObjectRecord*> unique_checked;
 
   void Report(const std::string& file, int line, std::string msg) {
@@ -27,7 +28,8 @@ struct BuildState {
 
   // Finds the object a reference names: "Name" or "Parent/Child/...". Reports and returns null
   // when it names nothing or more than one object.
-  Object* Resolve(std::string_view path, const std::string& file, int line, std::string_view what) {
+  Object* Resolve(std::string_view path, const std::string& file, int line, std::string_view what,
+                  bool report = true) {
     std::vector<Object*> cands;
     size_t start = 0;
     bool first = true;
@@ -50,6 +52,7 @@ struct BuildState {
       start = slash + 1;
     }
     if (cands.size() == 1) return cands[0];
+    if (!report) return nullptr;
     if (cands.empty())
       Report(file, line, fmt::format("{}: '{}' names no object of the scene", what, path));
     else
@@ -89,6 +92,28 @@ struct BuildState {
                            ch.name, r.name, *it->second->file, it->second->line));
     }
   }
+};
+
+// The scene as Verify sees it: lookups without reports, and reports at a given line.
+class BuiltSceneCheck : public SceneCheck {
+ public:
+  BuiltSceneCheck(BuildState& st, std::string file) : st_(st), file_(std::move(file)) {}
+  Object* Find(std::string_view path) const override {
+    return st_.Resolve(path, file_, 0, "", false);
+  }
+  const std::vector<Object*>& Objects() const override { return st_.order; }
+  const std::string& SceneName() const override { return st_.scene.name(); }
+  const std::vector<TextEvent>& Texts() const override { return st_.in.texts; }
+  bool Known(NameKind kind, std::string_view name) const override {
+    return !st_.in.catalog || st_.in.catalog->Has(kind, name);
+  }
+  void Report(int line, std::string message) override {
+    st_.Report(file_, line, std::move(message));
+  }
+
+ private:
+  BuildState& st_;
+  std::string file_;
 };
 
 class FieldBinder : public Binder {
@@ -262,7 +287,9 @@ class FieldBinder : public Binder {
     st_.deferred.push_back([this_st = &st_, calls, &v, file, what] {
       v = EventList{};
       for (const PendingCall& pc : *calls) {
-        EventCall call{pc.target, pc.method, pc.arg_written, nullptr};
+        EventCall call{pc.target, pc.method, pc.arg_written, nullptr,
+                       fmt::format("{}:{} ({} in scene '{}')", file, pc.line, what,
+                                   this_st->scene.name())};
         if (pc.type) {
           Component* c = nullptr;
           if (pc.object.empty()) {
@@ -294,6 +321,14 @@ class FieldBinder : public Binder {
 
   void UniqueChildNames() override { st_.CheckUniqueChildren(obj_); }
   void OnReady(std::function<void()> fn) override { st_.ready.push_back(std::move(fn)); }
+  void Verify(std::function<void(SceneCheck&)> fn) override {
+    st_.verify.push_back([fn = std::move(fn), this_st = &st_, file = *obj_.file](SceneCheck&) {
+      BuiltSceneCheck check(*this_st, file);
+      fn(check);
+    });
+  }
+  int Line() const override { return fields_ && fields_->line ? fields_->line : obj_.line; }
+  const std::string& File() const override { return *obj_.file; }
 
  protected:
   void RefComponent(std::string_view name, std::function<bool(Object*)> assign,
@@ -561,11 +596,13 @@ std::unique_ptr<Scene> BuildScene(Engine& engine, const SceneRecord& record, con
   auto scene = std::make_unique<Scene>(engine, record.name);
   scene->main_camera = record.camera;
   try {
-    BuildState st{in, out, *scene, {}, {}, {}, {}, {}};
+    BuildState st{in, out, *scene, {}, {}, {}, {}, {}, {}};
     st.by_name.reserve(record.object_count * 2);
     st.order.reserve(record.object_count);
     for (const ObjectRecord& r : record.objects) BuildObject(st, r, nullptr, Space::World);
     for (auto& d : st.deferred) d();
+    BuiltSceneCheck check(st, record.file);
+    for (auto& v : st.verify) v(check);
     if (out.size() != before) return nullptr;
     for (auto& f : st.ready) f();
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "loader/binder.h"
 #include "loader/component_registry.h"
 #include "loader/problems.h"
 #include "loader/scene_records.h"
@@ -21,6 +22,7 @@ struct BuildInputs {
   const std::map<std::string, std::string, std::less<>>& strings;
   const std::vector<TextEvent>& texts;
   std::string lang;
+  const NameCatalog* catalog = nullptr;  // sounds, music and pictures; null: not checked
 };
 
 // Builds the scene. Returns null (having appended every problem found) when anything in the

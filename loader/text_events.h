@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -48,11 +49,27 @@ struct TextParameter {
   Color text_color = Color::White();
   std::string text;
   std::vector<TextTag> tags;
+  std::string label;  // a name stage code and rows address this entry by; empty for none
 };
 
 struct TextEvent {
   std::string event_name;
   std::vector<TextParameter> parameters;
+
+  // The index of the entry labelled `label`, or -1.
+  int IndexOf(std::string_view label) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+      if (!label.empty() && parameters[i].label == label) return static_cast<int>(i);
+    return -1;
+  }
+  // Whether a text can start at entry `i`: in range, not an End, and closed by a later End.
+  bool Startable(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= parameters.size()) return false;
+    if (parameters[i].character == SelectCharacter::End) return false;
+    for (size_t j = i + 1; j < parameters.size(); ++j)
+      if (parameters[j].character == SelectCharacter::End) return true;
+    return false;
+  }
 };
 
 }  // namespace qm

@@ -85,6 +85,11 @@ struct EntryReader {
           p.text = x.text;
         else
           bad("a text");
+      } else if (e.key == "label") {
+        if (x.IsScalar() && !x.text.empty())
+          p.label = x.text;
+        else
+          bad("a name");
       } else if (e.key == "tags") {
         if (!x.IsSeq()) {
           bad("a list of {target, tag_code}");
@@ -148,6 +153,11 @@ void ParseEvents(const Value& events, const std::string& file, LanguageTexts& in
         ok = false;
       }
       text_open = !end;
+      if (!p.label.empty() && ev.IndexOf(p.label) >= 0) {
+        reader.Report(item.line,
+                      fmt::format("event '{}': label '{}' is used twice", e.key, p.label));
+        ok = false;
+      }
       ev.parameters.push_back(std::move(p));
     }
     if (ok && text_open) {
@@ -230,11 +240,20 @@ void CompareLanguages(const LanguageTexts& ref, const std::string& ref_lang,
     for (size_t i = 0; same && i < ev.parameters.size(); ++i)
       same = (ev.parameters[i].character == SelectCharacter::End) ==
              (o->parameters[i].character == SelectCharacter::End);
-    if (!same)
+    if (!same) {
       out.push_back({other.event_files.at(o->event_name), other.event_lines.at(o->event_name),
                      fmt::format("text event '{}' has its End entries elsewhere than in {} "
                                  "(entries are addressed by number)",
                                  ev.event_name, ref_lang)});
+      continue;
+    }
+    for (size_t i = 0; i < ev.parameters.size(); ++i)
+      if (ev.parameters[i].label != o->parameters[i].label)
+        out.push_back(
+            {other.event_files.at(o->event_name), other.event_lines.at(o->event_name),
+             fmt::format("text event '{}': entry {} is labelled '{}' in {} but '{}' in {}",
+                         ev.event_name, i, ev.parameters[i].label, ref_lang,
+                         o->parameters[i].label, other_lang)});
   }
   for (const auto& x : other.events)
     if (!ref.event_files.count(x.event_name))

@@ -7,17 +7,10 @@
 
 namespace qm {
 
-namespace {
-constexpr std::string_view kTestItem = "item_dummy_01";
-}
-
 Manager00::Manager00() {
-  OnTap("Sc00_Clear", [this] { Run(StageClear(), "StageClear"); });
-}
-
-void Manager00::Bind(Manager00& self, Binder& b) {
-  GameManager::Bind(self, b);
-  b.Ref("dummy", self.dummy);
+  // No intro: the back button goes straight to the clear chain.
+  intro_steps = 0;
+  DeclareOp("StageClear", [this](int) { Run(StageClear(), "StageClear"); });
 }
 
 Seq Manager00::Start() {
@@ -33,33 +26,8 @@ Seq Manager00::Start() {
   if (ui && ui->tool && ui->tool->move.obj) ui->tool->move.obj->SetActive(true);
 }
 
-void Manager00::GetTest() {
-  TakeItem(dummy, std::string(kTestItem), 4, "Common");
-}
-
-void Manager00::UseTest() {
-  if (Selected(kTestItem)) {
-    ItemUse(std::string(kTestItem));
-    UpscreenShow(std::string(kTestItem), "upscreen");
-    TextShow("Common", 6);
-  } else {
-    TextShow("Common", 0);
-  }
-}
-
 void RegisterStage00(ComponentRegistry& r) {
-  r.Register<Manager00>(std::string(Manager00::kTypeName));
-  r.Method<Manager00>(Manager00::kTypeName, "GetTest",
-                      [](Manager00& m, const std::string&) { m.GetTest(); });
-  r.Method<Manager00>(Manager00::kTypeName, "UseTest",
-                      [](Manager00& m, const std::string&) { m.UseTest(); });
-  r.Method<Manager00>(
-      Manager00::kTypeName, "InputAction01",
-      [](Manager00& m, const std::string& a) { m.InputAction01(a.empty() ? 0 : std::stoi(a)); });
-  r.Method<Manager00>(Manager00::kTypeName, "InputClear01",
-                      [](Manager00& m, const std::string&) { m.InputClear01(); });
-  r.Method<Manager00>(Manager00::kTypeName, "InputFaild01",
-                      [](Manager00& m, const std::string&) { m.InputFaild01(); });
+  StageScript::Register<Manager00>(r);
 }
 
 }  // namespace qm

@@ -1,27 +1,21 @@
-// The test stage: one item to take and use, and a tap target that runs the stage clear at once.
-// No intro, no music, no banner and no clear chain.
+// The test stage: one item to take and use, and a tap target that runs the stage clear at once
+// (all rows of Stage00.yaml). No intro, no music, no banner and no clear chain.
 #pragma once
 
-#include "core/stage_controller.h"
+#include "kit/stage_script.h"
 
 namespace qm {
 
-class Manager00 : public StageController {
+class Manager00 : public StageScript {
  public:
   static constexpr std::string_view kTypeName = "Manager00";
-  Object* dummy = nullptr;  // the test item lying in the town
 
   Manager00();
-  static void Bind(Manager00& self, Binder& b);
+  static void Bind(Manager00& self, Binder& b) { StageScript::Bind(self, b); }
   std::string_view TypeName() const override { return kTypeName; }
 
+  // The base start, then the covers and bars as a stage, without music, banner or intro.
   Seq Start() override;
-  void GetTest();
-  void UseTest();
-  // The lock operations every stage offers; the test stage has no lock.
-  void InputAction01(int /*num*/) {}
-  void InputClear01() {}
-  void InputFaild01() {}
 };
 
 class ComponentRegistry;

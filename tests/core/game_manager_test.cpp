@@ -84,47 +84,14 @@ TEST(GameManagerNextRetry, ModesAndTheFallback) {
 
 // The passage of location 2 shows the signal close-up before stage 4 and opens from stage 4 on;
 // the remark about the map is only made in the stages where the map is no puzzle yet.
-TEST(GameManagerCommonGimmic, PassagesAndRemarksDependOnTheStage) {
-  struct Case {
-    const char* scene;
-    const char* tapped;
-    std::string closeup;  // close-up on top afterwards
-    bool moves;           // a faded move started (its "btn_move")
-  };
-  const std::vector<Case> cases = {
-      {"Stage03", "Sc02_Move", "Sc02_Signal", false},
-      {"Stage04", "Sc02_Move", "", true},
-      {"Stage00", "Sc02_Move", "Sc02_Signal", false},
-      {"Stage04", "Sc04_Move", "TextUp", false},
-      {"Stage05", "Sc04_Move", "", true},
-      {"Stage05", "Sc05_Move", "TextUp", false},
-      {"Stage06", "Sc05_Move", "", true},
-      {"Stage01", "Sc01_Move", "", true},
-      {"Stage01", "Unknown_Name", "", false},
-  };
-  for (const Case& c : cases) {
-    PanelScene s;
-    s.Build(c.scene);
-    s.gm->CommonGimmic(c.tapped);
-    s.Frames(2);
-    EXPECT_EQ(s.up->now_up, c.closeup) << c.scene << " " << c.tapped;
-    const auto played = s.Played();
-    const bool moved = std::count(played.begin(), played.end(), "btn_move") > 0;
-    EXPECT_EQ(moved, c.moves) << c.scene << " " << c.tapped;
-  }
-}
-
 class GameManagerToggles : public ::testing::Test {
  protected:
   PanelScene s;
   Object* open = nullptr;
   Object* closed = nullptr;
   void SetUp() override {
+    s.before_start = [this](Scene& sc) { std::tie(open, closed) = PanelScene::AddDrawerTable(sc); };
     s.Build("Stage02");
-    Object& up = s.up->owner();
-    open = &up.CreateChild("Sc00_Drawer_Open");
-    closed = &up.CreateChild("Sc00_Drawer_Close");
-    open->SetActive(false);
     s.up->sc00_drawer = {open, closed};
   }
 };
@@ -161,12 +128,17 @@ TEST_F(GameManagerToggles, TheBackButtonClosesOpenContainersSilently) {
 
 TEST(GameManagerTapRouting, ABlockerOverATownObjectTakesTheTap) {
   PanelScene s;
+  Object* town = nullptr;
+  s.before_start = [&](Scene& sc) {
+    town = &sc.Create("Sc00_Drawer_Close");
+    town->Add<TapArea3D>().size = {20, 20};
+    Object& open = sc.Find("Upscreen")->CreateChild("open");
+    open.SetActive(false);
+    auto& table = sc.Create("CommonGimmic").Add<GimmicTable>();
+    table.common = true;
+    table.toggles.push_back({0, "Sc00_Drawer_Open", &open, town, "drawer_01", true, true});
+  };
   s.Build("Stage02");
-  Object& town = s.engine.active_scene()->Create("Sc00_Drawer_Close");
-  town.Add<TapArea3D>().size = {20, 20};
-  Object& open = s.up->owner().CreateChild("open");
-  open.SetActive(false);
-  s.up->sc00_drawer = {&open, &town};
   auto tap = [&] {
     s.engine.SetPointer(true, {540, 960});
     s.Frames(1);

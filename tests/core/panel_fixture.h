@@ -11,6 +11,7 @@
 
 #include "core/btn_manager.h"
 #include "core/game_manager.h"
+#include "core/gimmic_table.h"
 #include "core/screen_manager.h"
 #include "core/ui_fade.h"
 #include "core/ui_hint.h"
@@ -221,8 +222,25 @@ struct PanelScene {
     gm->screen = screen;
     gm->up_screen = up;
 
+    if (before_start) before_start(*s);
     engine.AdoptScene(std::move(s));
     up->InitUpscreen();
+  }
+
+  // Runs on the scene built in code just before it starts (to add a tap table, say).
+  std::function<void(Scene&)> before_start;
+
+  // A table of the town's kind (common) holding the drawer toggle as the shipped town writes it,
+  // on objects made under the close-up manager; returns its open and closed forms.
+  static std::pair<Object*, Object*> AddDrawerTable(Scene& sc) {
+    Object& shelf = sc.Find("Upscreen")->CreateChild("Sc00_Shelf");
+    Object* open = &shelf.CreateChild("Sc00_Drawer_Open");
+    Object* closed = &shelf.CreateChild("Sc00_Drawer_Close");
+    open->SetActive(false);
+    auto& table = sc.Create("CommonGimmic").Add<GimmicTable>();
+    table.common = true;
+    table.toggles.push_back({0, "Sc00_Drawer_Open", open, closed, "drawer_01", true, true});
+    return {open, closed};
   }
 };
 

@@ -1,0 +1,177 @@
+// The stage authoring kit against the shipped content: the town's shared table as the stages see
+// it, and the content check catching what a stage author gets wrong (a bad event argument, a
+// renamed tap, a wrong text label, a lock call without its lock), each with file and line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/registrations.h"
+#include "core/game_manager.h"
+#include "core/gimmic_table.h"
+#include "core/ui_manager.h"
+#include "core/ui_text.h"
+#include "core/upscreen_manager.h"
+#include "loader/component_registry.h"
+#include "loader/content_library.h"
+#include "platform/files.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/memory_prefs.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped Stage00 built and started on a headless engine.
+struct ShippedStage {
+  ComponentRegistry registry;
+  HeadlessAudio audio;
+  MemoryPrefs prefs;
+  Engine engine{Platform{.audio = &audio, .prefs = &prefs}};
+  std::unique_ptr<ContentLibrary> lib;
+  GameManager* gm = nullptr;
+
+  explicit ShippedStage(const std::string& scene = "Stage00") {
+    RegisterAllComponents(registry);
+    lib = std::make_unique<ContentLibrary>(registry, QM_CONTENT_DIR, "en");
+    Problems out;
+    lib->Load(out);
+    auto s = lib->Build(engine, scene, out);
+    EXPECT_TRUE(s) << (out.empty() ? "" : out[0].ToString());
+    if (!s) return;
+    engine.AdoptScene(std::move(s));
+    gm = GameManager::Current();
+    Seconds(6);
+    audio.TakePlayed();
+  }
+  void Seconds(double t) {
+    for (int i = 0; i < static_cast<int>(t * 60); ++i) engine.Step(1.0 / 60);
+  }
+};
+
+TEST(StageKitCommonTable, PassagesAndRemarksDependOnTheStage) {
+  struct Case {
+    int stage;
+    const char* tapped;
+    std::string closeup;  // close-up on top afterwards
+    bool moves;           // a faded move started (its "btn_move")
+    std::string text;     // the start of the message shown, if any
+  };
+  const std::vector<Case> cases = {
+      {3, "Sc02_Move", "Sc02_Signal", false, ""},
+      {4, "Sc02_Move", "", true, ""},
+      {0, "Sc02_Move", "Sc02_Signal", false, ""},
+      {4, "Sc04_Move", "TextUp", false, "The gate"},
+      {5, "Sc04_Move", "", true, ""},
+      {5, "Sc05_Move", "TextUp", false, "It's locked"},
+      {6, "Sc05_Move", "", true, ""},
+      {1, "Sc01_Move", "", true, ""},
+      {1, "Unknown_Name", "", false, ""},
+      {2, "Sc04_Up_Map", "", false, "A map of our town"},
+      {3, "Sc04_Up_Map", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    ShippedStage s;
+    ASSERT_NE(s.gm, nullptr);
+    s.gm->stage_num = c.stage;
+    s.gm->CommonGimmic(c.tapped);
+    s.Seconds(0.2);
+    EXPECT_EQ(s.gm->up_screen->now_up, c.closeup) << c.stage << " " << c.tapped;
+    const auto played = s.audio.TakePlayed();
+    const bool moved = std::count(played.begin(), played.end(), "btn_move") > 0;
+    EXPECT_EQ(moved, c.moves) << c.stage << " " << c.tapped;
+    const UI_Text& t = *s.gm->ui->text;
+    std::string shown;
+    if (t.now_event && s.gm->text_pointer < static_cast<int>(t.now_event->parameters.size()))
+      shown = t.now_event->parameters[s.gm->text_pointer].text;
+    if (c.text.empty())
+      EXPECT_EQ(t.now_event, nullptr) << c.stage << " " << c.tapped << ": " << shown;
+    else
+      EXPECT_EQ(shown.rfind(c.text, 0), 0u) << c.stage << " " << c.tapped << ": " << shown;
+  }
+}
+
+// A copy of the shipped content with one text replaced in one file; the check's problems.
+class AuthoringMistake : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("qm_kit_" + std::to_string(::getpid()));
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::copy(QM_CONTENT_DIR, dir, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Replaces the first `from` in `file` by `to`; returns the line it was on.
+  int Replace(const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = *ReadText(dir / file);
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) return 0;
+    text.replace(at, from.size(), to);
+    EXPECT_TRUE(WriteText(dir / file, text));
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+  }
+  Problems Check() {
+    ComponentRegistry registry;
+    RegisterAllComponents(registry);
+    ContentLibrary lib(registry, dir, "en");
+    Problems out;
+    lib.Load(out);
+    return lib.CheckAll();
+  }
+};
+
+TEST_F(AuthoringMistake, EachAuthoringMistakeIsReportedWithFileLineAndName) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* expect;  // in the message
+  };
+  const std::vector<Case> cases = {
+      {"a word for a key number", "scenes/Stage01.yaml", "Manager01.InputAction01: 0",
+       "Manager01.InputAction01: zero", "expected a key number"},
+      {"a renamed tap", "scenes/Stage01.yaml", "{tap: St01_Bottle,", "{tap: St01_Botle,",
+       "St01_Botle"},
+      {"a wrong text label", "scenes/Stage01.yaml", "say: Stage.slip", "say: Stage.slipp",
+       "slipp"},
+      {"an unknown text event", "scenes/Stage01.yaml", "say: Item.coin", "say: Items.coin",
+       "Items"},
+      {"an item the inventory lacks", "scenes/Stage01.yaml", "take: item_coffee_01",
+       "take: item_cofee_01", "item_cofee_01"},
+      {"an unknown operation", "scenes/Stage01.yaml", "run: CoffeeMill", "run: CoffeMill",
+       "CoffeMill"},
+      {"a lock call without its lock", "scenes/Stage01.yaml", "Manager01.InputClear01",
+       "Manager01.InputClear02", "no lock 2"},
+      {"a shared remark with a wrong label", "shared/town.yaml", "say: Common_02.poster",
+       "say: Common_02.postr", "postr"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const int line = Replace(c.file, c.from, c.to);
+    const Problems problems = Check();
+    bool found = false;
+    std::string all;
+    for (const Problem& p : problems) {
+      all += p.ToString() + "\n";
+      const bool here = p.file == c.file && p.line >= line - 1 && p.line <= line + 2;
+      const bool origin_here =
+          p.message.find(std::string(c.file) + ":" + std::to_string(line)) != std::string::npos;
+      if ((here || origin_here) && p.message.find(c.expect) != std::string::npos) found = true;
+    }
+    EXPECT_TRUE(found) << c.what << " (line " << line << "):\n" << all;
+  }
+}
+
+TEST_F(AuthoringMistake, LabelsMustMatchAcrossLanguages) {
+  Replace("text/ja/stage01.yaml", "label: slip,", "label: slips,");
+  std::string all;
+  for (const Problem& p : Check()) all += p.ToString() + "\n";
+  EXPECT_NE(all.find("labelled 'slip' in en but 'slips' in ja"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace qm
