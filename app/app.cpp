@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/content_catalog.h"
 
 #include <fmt/format.h>
 
@@ -141,7 +142,12 @@ int App::CheckContent() {
   content_ = std::make_unique<ContentLibrary>(registry_, options_.content_dir, options_.lang);
   Problems problems;
   content_->Load(problems);
+  // Sound entries, music and pictures named by controllers and rows are checked too.
+  ContentCatalog catalog(options_.content_dir, problems);
+  content_->SetCatalog(&catalog);
   for (Problem& p : content_->CheckAll()) problems.push_back(std::move(p));
+  for (Problem& p : CheckHintEntries(options_.content_dir, content_->SceneNames()))
+    problems.push_back(std::move(p));
   // Every sprite a scene file names must have a picture to be drawn with.
   PictureBook book;
   std::vector<PictureProblem> picture_problems;

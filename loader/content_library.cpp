@@ -134,7 +134,7 @@ std::unique_ptr<Scene> ContentLibrary::Build(Engine& engine, const std::string& 
     out.insert(out.end(), rec->problems.begin(), rec->problems.end());
     return nullptr;
   }
-  BuildInputs in{registry_, strings_, texts_, lang_};
+  BuildInputs in{registry_, strings_, texts_, lang_, catalog_};
   Problems found;
   auto scene = BuildScene(engine, *rec, in, found);
   AppendUnique(out, found);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "loader/binder.h"
 #include "loader/component_registry.h"
 #include "loader/problems.h"
 #include "loader/text_events.h"
@@ -47,6 +48,10 @@ class ContentLibrary {
   // The parsed record of a scene (cached; parsed on first use), or null for an unknown name.
   std::shared_ptr<const SceneRecord> Record(const std::string& name) const;
 
+  // Names outside the scene files (sound entries, music, pictures) that builds check against;
+  // null (the default) leaves them unchecked. The catalog must outlive the library.
+  void SetCatalog(const NameCatalog* catalog) { catalog_ = catalog; }
+
   // Text events by name, from the language's text files (shared by every scene).
   const std::vector<TextEvent>& texts() const { return texts_; }
   const TextEvent* FindText(std::string_view name) const;
@@ -55,6 +60,7 @@ class ContentLibrary {
 
  private:
   const ComponentRegistry& registry_;
+  const NameCatalog* catalog_ = nullptr;
   std::filesystem::path dir_;
   std::string lang_;
   std::vector<TextEvent> texts_;

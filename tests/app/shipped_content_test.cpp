@@ -2,6 +2,7 @@
 // registers.
 #include <gtest/gtest.h>
 
+#include "app/content_catalog.h"
 #include "app/registrations.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
@@ -24,6 +25,9 @@ TEST(ShippedContent, EverySceneChecksCleanInEveryLanguage) {
     ContentLibrary lib(registry, QM_CONTENT_DIR, lang);
     Problems out;
     EXPECT_TRUE(lib.Load(out)) << lang;
+    ContentCatalog catalog(QM_CONTENT_DIR, out);
+    EXPECT_TRUE(out.empty());
+    lib.SetCatalog(&catalog);
     for (const char* scene : {"Demo", "Stage00"}) EXPECT_TRUE(lib.HasScene(scene)) << scene;
     std::string all;
     for (const Problem& p : lib.CheckAll()) all += p.ToString() + "\n";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/content_catalog.h"
 #include "app/registrations.h"
 #include "core/game_manager.h"
 #include "core/gimmic_table.h"
@@ -119,6 +120,8 @@ class AuthoringMistake : public ::testing::Test {
     ContentLibrary lib(registry, dir, "en");
     Problems out;
     lib.Load(out);
+    ContentCatalog catalog(dir, out);
+    lib.SetCatalog(&catalog);
     return lib.CheckAll();
   }
 };
@@ -146,6 +149,8 @@ TEST_F(AuthoringMistake, EachAuthoringMistakeIsReportedWithFileLineAndName) {
        "CoffeMill"},
       {"a lock call without its lock", "scenes/Stage01.yaml", "Manager01.InputClear01",
        "Manager01.InputClear02", "no lock 2"},
+      {"a sound entry that does not exist", "scenes/Stage01.yaml", "sound: coffee_01",
+       "sound: cofee_01", "cofee_01"},
       {"a shared remark with a wrong label", "shared/town.yaml", "say: Common_02.poster",
        "say: Common_02.postr", "postr"},
   };

@@ -72,7 +72,7 @@ struct World {
 
 // Event lists in tests: each call writes its name to a shared record.
 EventCall Note(std::vector<std::string>& record, std::string what) {
-  return EventCall{"Test", what, "", [&record, what] { record.push_back(what); }};
+  return EventCall{"Test", what, "", [&record, what] { record.push_back(what); }, {}};
 }
 
 // Lines that reached the log, while a test runs with informational logging on.

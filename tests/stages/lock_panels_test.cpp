@@ -96,8 +96,8 @@ P& MakeToggle(CodeScene& cs, int count, int states, const std::string& answer,
   p.input_max = states;
   p.answer_text = answer;
   if (log) {
-    p.clear.Add({"Test", "Clear", "", [log] { log->push_back("clear"); }});
-    p.faild.Add({"Test", "Faild", "", [log] { log->push_back("faild"); }});
+    p.clear.Add({"Test", "Clear", "", [log] { log->push_back("clear"); }, {}});
+    p.faild.Add({"Test", "Faild", "", [log] { log->push_back("faild"); }, {}});
   }
   return p;
 }
