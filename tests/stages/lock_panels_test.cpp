@@ -287,8 +287,8 @@ P& MakeNumber(CodeScene& cs, int max, const std::string& answer, bool autocheck,
     for (Object* m : p.display_num) n += m->active_self();
     return std::to_string(n);
   };
-  p.clear.Add({"Test", "Clear", "", [log, lit] { log->push_back("clear lit=" + lit()); }});
-  p.faild.Add({"Test", "Faild", "", [log, lit] { log->push_back("faild lit=" + lit()); }});
+  p.clear.Add({"Test", "Clear", "", [log, lit] { log->push_back("clear lit=" + lit()); }, {}});
+  p.faild.Add({"Test", "Faild", "", [log, lit] { log->push_back("faild lit=" + lit()); }, {}});
   return p;
 }
 
