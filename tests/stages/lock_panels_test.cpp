@@ -394,8 +394,8 @@ struct Letters {
     k.init_text = "- - -";
     k.reset_flg = reset_flg;
     k.answer_text = {"CAT", "DOG"};
-    k.clear.Add({"Test", "Clear", "", [this] { log.push_back("clear"); }});
-    k.faild.Add({"Test", "Faild", "", [this] { log.push_back("faild " + p->Entry()); }});
+    k.clear.Add({"Test", "Clear", "", [this] { log.push_back("clear"); }, {}});
+    k.faild.Add({"Test", "Faild", "", [this] { log.push_back("faild " + p->Entry()); }, {}});
     p = &k;
     cs.Adopt();
   }
