@@ -56,7 +56,8 @@ GameManager* GameManager::Current() {
 GameManager::GameManager() {
   // What the town's shared rows run besides their own steps.
   DeclareOp("Sc10_Switch", [this](int on) { Sc10_Switch(on != 0, true); });
-  DeclareOp("Sc06_Move_Pole", [this](int reset) { Run(Sc06_Move_Pole(reset != 0), "Sc06_Move_Pole"); });
+  DeclareOp("Sc06_Move_Pole",
+            [this](int reset) { Run(Sc06_Move_Pole(reset != 0), "Sc06_Move_Pole"); });
 }
 
 GameManager::~GameManager() {

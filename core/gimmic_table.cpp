@@ -147,8 +147,9 @@ void ResolveLine(const GameManager& gm, LineRef& ref, SceneCheck& check, std::st
       return;
     }
     if (!ev->Startable(index)) {
-      check.Report(ref.line, fmt::format("{}: '{}': the entry labelled '{}' is not closed by an End",
-                                         what, ref.written, label));
+      check.Report(ref.line,
+                   fmt::format("{}: '{}': the entry labelled '{}' is not closed by an End", what,
+                               ref.written, label));
       return;
     }
   }
@@ -180,8 +181,8 @@ void GimmicTable::VerifyNames(SceneCheck& check) {
       if (inv)
         for (const ItemData& d : inv->item_setting.data) listed |= d.sprite_name == name;
       if (!listed)
-        check.Report(line, fmt::format("{}: item '{}' is not in the inventory's item_setting",
-                                       what, name));
+        check.Report(
+            line, fmt::format("{}: item '{}' is not in the inventory's item_setting", what, name));
     }
   };
   auto closeup = [&](int line, const std::string& name, std::string_view what) {
@@ -190,8 +191,8 @@ void GimmicTable::VerifyNames(SceneCheck& check) {
     for (Object* o : check.Objects()) {
       if (o->name() != name || !o->parent()) continue;
       const Object* p = o->parent();
-      if (p->Get<UpscreenManager>() || (p->name() == "Common" && p->parent() &&
-                                        p->parent()->Get<UpscreenManager>()))
+      if (p->Get<UpscreenManager>() ||
+          (p->name() == "Common" && p->parent() && p->parent()->Get<UpscreenManager>()))
         found = true;
     }
     if (!found) check.Report(line, fmt::format("{}: no close-up '{}'", what, name));
@@ -214,8 +215,8 @@ void GimmicTable::VerifyNames(SceneCheck& check) {
 
   std::map<std::string, int, std::less<>> names;
   for (GimmicRow& r : rows) {
-    const std::string what =
-        fmt::format("row '{}'", r.name.empty() ? r.tap : r.name + (r.tap.empty() ? "" : " (" + r.tap + ")"));
+    const std::string what = fmt::format(
+        "row '{}'", r.name.empty() ? r.tap : r.name + (r.tap.empty() ? "" : " (" + r.tap + ")"));
     if (r.tap.empty() && r.name.empty())
       check.Report(r.line, "a row needs a 'tap' or a 'name' to be reached by");
     if (!r.name.empty() && !names.emplace(r.name, r.line).second)

@@ -62,13 +62,13 @@ struct GimmicRow {
   std::string take;               // the item pattern: taken selected, its close-up, `say`
   std::string open;               // a close-up opened (situation "upscreen")
   LineRef say;
-  int fade = -1;                  // a location faded to (0.6 s, music restarted)
-  std::string count;              // a counter raised by one ...
-  int of = 0;                     // ... which, reaching this, runs `done`
-  std::string done;               // a row or operation
-  std::string then;               // another row, by name
-  std::string run;                // a controller operation ...
-  int arg = 0;                    // ... and its argument
+  int fade = -1;      // a location faded to (0.6 s, music restarted)
+  std::string count;  // a counter raised by one ...
+  int of = 0;         // ... which, reaching this, runs `done`
+  std::string done;   // a row or operation
+  std::string then;   // another row, by name
+  std::string run;    // a controller operation ...
+  int arg = 0;        // ... and its argument
 };
 
 // A two-form thing: tapping the closed form opens it (closing the message window), tapping the
@@ -116,8 +116,8 @@ class GimmicTable : public Component {
   const GimmicToggle* FindToggle(std::string_view name) const;
   void VerifyNames(SceneCheck& check);
 
-  std::map<std::string, int, std::less<>> laid_;     // row name -> option + 1
-  std::map<std::string, int, std::less<>> counts_;   // counter -> count
+  std::map<std::string, int, std::less<>> laid_;    // row name -> option + 1
+  std::map<std::string, int, std::less<>> counts_;  // counter -> count
   std::map<const GimmicRow*, bool> done_once_;
 };
 

@@ -13,8 +13,8 @@ void EventList::Invoke() const {
     try {
       c.fn();
     } catch (const std::exception& e) {
-      Debug::LogErrorFormat("{}: call '{}.{}' ({}) failed: {}", c.origin, c.target, c.method,
-                            c.arg, e.what());
+      Debug::LogErrorFormat("{}: call '{}.{}' ({}) failed: {}", c.origin, c.target, c.method, c.arg,
+                            e.what());
     }
   }
 }

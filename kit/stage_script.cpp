@@ -94,8 +94,8 @@ void StageScript::Bind(StageScript& self, Binder& b) {
     for (ClearEffect& e : self.clear_effects) {
       ResolveLine(self, e.say, check, fmt::format("clear effect '{}'", e.tag));
       if (!e.sound.empty() && !check.Known(NameKind::Sound, e.sound))
-        check.Report(e.say.line, fmt::format("clear effect '{}': no sound entry '{}'", e.tag,
-                                             e.sound));
+        check.Report(e.say.line,
+                     fmt::format("clear effect '{}': no sound entry '{}'", e.tag, e.sound));
     }
     for (const auto& s : self.sounds_)
       if (!check.Known(NameKind::Sound, *s))
@@ -140,8 +140,8 @@ void StageScript::VerifyLocks(SceneCheck& check) const {
     if (!nums.insert(l.num).second)
       check.Report(l.line, fmt::format("{}: the number is used twice", what));
     if (l.feed != "direct" && l.feed != "pressed" && l.feed != "self")
-      check.Report(l.line, fmt::format("{}: feed must be direct, pressed or self, not '{}'", what,
-                                       l.feed));
+      check.Report(l.line,
+                   fmt::format("{}: feed must be direct, pressed or self, not '{}'", what, l.feed));
     if (!l.panel) {
       check.Report(l.line, fmt::format("{}: needs its 'panel'", what));
     } else {
@@ -255,7 +255,8 @@ void StageScript::BackBtnAction() {
   StageController::BackBtnAction();
   if (intro_flg < intro_steps) {
     ++intro_flg;
-    if (Seq s = IntroStep(intro_flg); s.Valid()) Run(std::move(s), fmt::format("Intro {}", intro_flg));
+    if (Seq s = IntroStep(intro_flg); s.Valid())
+      Run(std::move(s), fmt::format("Intro {}", intro_flg));
   } else if (clear_flg == 1) {
     clear_flg = 2;
     Run(JointStep(), "Joint");

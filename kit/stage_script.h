@@ -34,7 +34,7 @@ struct StartItem {
 // A clear effect run when the "Clear" text reaches an entry tagged `tag`.
 struct ClearEffect {
   std::string name;  // the sequence's name (ClearEvent2 ...), for dumps
-  std::string tag;  // "event_01", "event_02"
+  std::string tag;   // "event_01", "event_02"
   std::string sound;
   std::vector<Tween*> forward, backward;
   float wait = 2.0f;

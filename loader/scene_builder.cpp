@@ -287,9 +287,9 @@ class FieldBinder : public Binder {
     st_.deferred.push_back([this_st = &st_, calls, &v, file, what] {
       v = EventList{};
       for (const PendingCall& pc : *calls) {
-        EventCall call{pc.target, pc.method, pc.arg_written, nullptr,
-                       fmt::format("{}:{} ({} in scene '{}')", file, pc.line, what,
-                                   this_st->scene.name())};
+        EventCall call{
+            pc.target, pc.method, pc.arg_written, nullptr,
+            fmt::format("{}:{} ({} in scene '{}')", file, pc.line, what, this_st->scene.name())};
         if (pc.type) {
           Component* c = nullptr;
           if (pc.object.empty()) {

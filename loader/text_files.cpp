@@ -252,8 +252,8 @@ void CompareLanguages(const LanguageTexts& ref, const std::string& ref_lang,
         out.push_back(
             {other.event_files.at(o->event_name), other.event_lines.at(o->event_name),
              fmt::format("text event '{}': entry {} is labelled '{}' in {} but '{}' in {}",
-                         ev.event_name, i, ev.parameters[i].label, ref_lang,
-                         o->parameters[i].label, other_lang)});
+                         ev.event_name, i, ev.parameters[i].label, ref_lang, o->parameters[i].label,
+                         other_lang)});
   }
   for (const auto& x : other.events)
     if (!ref.event_files.count(x.event_name))

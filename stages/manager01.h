@@ -17,12 +17,12 @@ class Manager01 : public StageScript {
   static constexpr std::string_view kTypeName = "Manager01";
 
   // --- scene data ---
-  Object* st01_mill_coffee = nullptr;      // beans in the mill (sprite, tap area, alpha tween)
-  std::vector<Object*> st01_mill_open;     // the mill's drawer: opening, pulled out, pushed in
-  Object* st01_mill_handle = nullptr;      // the handle (tap area, alpha tween)
-  Object* st01_box_top = nullptr;          // the case's empty catch, hidden when the part goes in
-  std::vector<Object*> st01_set_parts;     // the part in place; the tap target "St01_Set_Parts"
-  std::vector<Object*> st01_box_open;      // the opened case: open form, closed form
+  Object* st01_mill_coffee = nullptr;   // beans in the mill (sprite, tap area, alpha tween)
+  std::vector<Object*> st01_mill_open;  // the mill's drawer: opening, pulled out, pushed in
+  Object* st01_mill_handle = nullptr;   // the handle (tap area, alpha tween)
+  Object* st01_box_top = nullptr;       // the case's empty catch, hidden when the part goes in
+  std::vector<Object*> st01_set_parts;  // the part in place; the tap target "St01_Set_Parts"
+  std::vector<Object*> st01_box_open;   // the opened case: open form, closed form
 
   Manager01();
   static void Bind(Manager01& self, Binder& b);

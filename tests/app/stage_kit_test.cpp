@@ -11,6 +11,7 @@
 #include "app/registrations.h"
 #include "core/game_manager.h"
 #include "core/gimmic_table.h"
+#include "core/item_manager.h"
 #include "core/ui_manager.h"
 #include "core/ui_text.h"
 #include "core/upscreen_manager.h"
@@ -94,6 +95,126 @@ TEST(StageKitCommonTable, PassagesAndRemarksDependOnTheStage) {
   }
 }
 
+// Rows run on the shipped test stage, with its one item.
+class KitRows : public ::testing::Test {
+ protected:
+  ShippedStage s;
+  GimmicTable table;
+  Object* marker = nullptr;
+  void SetUp() override {
+    ASSERT_NE(s.gm, nullptr);
+    marker = &s.engine.active_scene()->Create("Marker");
+    marker->SetActive(false);
+  }
+  bool Has(const char* item) const { return s.gm->item->ItemHaving(item); }
+  GimmicRow& Row(std::string tap) {
+    table.rows.push_back({});
+    table.rows.back().tap = std::move(tap);
+    return table.rows.back();
+  }
+};
+
+TEST_F(KitRows, ANeededItemIsUsedOnlyWhenSelectedOtherwiseTheElseStepsRun) {
+  GimmicRow& r = Row("Thing");
+  r.needs = {"item_dummy_01"};
+  r.use = {"item_dummy_01"};
+  r.show = {marker};
+  r.else_open = "TextUp";
+  table.Tap(*s.gm, "Thing");
+  EXPECT_EQ(s.gm->up_screen->now_up, "TextUp");
+  EXPECT_FALSE(marker->active_self());
+  s.gm->UpscreenClose();
+  s.gm->ItemGet("item_dummy_01", true);
+  table.Tap(*s.gm, "Thing");
+  EXPECT_FALSE(Has("item_dummy_01"));
+  EXPECT_TRUE(marker->active_self());
+}
+
+TEST_F(KitRows, ALaidOutItemComesBackOnlyOnceNoCloseUpIsOpen) {
+  GimmicRow& r = Row("Scale");
+  r.name = "UseScale";
+  r.lay = {{"item_dummy_01", {marker}}};
+  r.else_open = "TextUp";
+  s.gm->ItemGet("item_dummy_01", true);
+  s.gm->UpscreenShow("TextUp", "upscreen");
+  table.Tap(*s.gm, "Scale");
+  EXPECT_EQ(table.Laid("UseScale"), 1);
+  EXPECT_FALSE(Has("item_dummy_01"));
+  EXPECT_TRUE(marker->active_self());
+  table.Tap(*s.gm, "Scale");  // something lies there already: the else steps
+  EXPECT_EQ(table.Laid("UseScale"), 1);
+  table.Back(*s.gm);  // a close-up is still open
+  EXPECT_FALSE(Has("item_dummy_01"));
+  s.gm->UpscreenClose();
+  table.Back(*s.gm);
+  EXPECT_TRUE(Has("item_dummy_01"));
+  EXPECT_FALSE(marker->active_self());
+  EXPECT_EQ(table.Laid("UseScale"), 0);
+}
+
+TEST_F(KitRows, OnceRowsCountersAndChainedRows) {
+  GimmicRow& once = Row("Bell");
+  once.once = true;
+  once.sound = "btn_tap";
+  for (const char* screw : {"Screw1", "Screw2", "Screw3"}) {
+    GimmicRow& r = Row(screw);
+    r.once = true;
+    r.count = "screws";
+    r.of = 3;
+    r.done = "CoverOff";
+  }
+  GimmicRow& done = Row("");
+  done.name = "CoverOff";
+  done.show = {marker};
+  done.then = "Chained";
+  GimmicRow& chained = Row("");
+  chained.name = "Chained";
+  chained.give = {"item_dummy_01"};
+
+  table.Tap(*s.gm, "Bell");
+  table.Tap(*s.gm, "Bell");
+  const auto played = s.audio.TakePlayed();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "btn_tap"), 1);
+
+  table.Tap(*s.gm, "Screw1");
+  table.Tap(*s.gm, "Screw1");  // the same screw twice counts once
+  table.Tap(*s.gm, "Screw2");
+  EXPECT_FALSE(marker->active_self());
+  EXPECT_EQ(table.Count("screws"), 2);
+  table.Tap(*s.gm, "Screw3");
+  EXPECT_TRUE(marker->active_self());
+  EXPECT_TRUE(Has("item_dummy_01")) << "the chained row ran";
+}
+
+TEST_F(KitRows, TheFirstRowWhoseStageConditionHoldsRuns) {
+  GimmicRow& late = Row("Gate");
+  late.stage_min = 4;
+  late.show = {marker};
+  GimmicRow& early = Row("Gate");
+  early.open = "TextUp";
+  s.gm->stage_num = 3;
+  table.Tap(*s.gm, "Gate");
+  EXPECT_FALSE(marker->active_self());
+  EXPECT_EQ(s.gm->up_screen->now_up, "TextUp");
+  s.gm->stage_num = 4;
+  table.Tap(*s.gm, "Gate");
+  EXPECT_TRUE(marker->active_self());
+}
+
+TEST(KitRuntime, AnUnknownOperationOrAThrowingCallIsLoggedAndPlayGoesOn) {
+  ShippedStage s;
+  ASSERT_NE(s.gm, nullptr);
+  EXPECT_FALSE(s.gm->RunOp("NoSuchOperation"));
+  s.gm->DeclareOp("Throws", [](int) { throw std::runtime_error("broken"); });
+  EXPECT_FALSE(s.gm->RunOp("Throws"));
+  EventList list;
+  bool after = false;
+  list.Add({"X", "Y", "", [] { throw std::runtime_error("bad"); }, "here"});
+  list.Add({"X", "Z", "", [&after] { after = true; }, "there"});
+  list.Invoke();
+  EXPECT_TRUE(after);
+}
+
 // A copy of the shipped content with one text replaced in one file; the check's problems.
 class AuthoringMistake : public ::testing::Test {
  protected:
@@ -139,8 +260,7 @@ TEST_F(AuthoringMistake, EachAuthoringMistakeIsReportedWithFileLineAndName) {
        "Manager01.InputAction01: zero", "expected a key number"},
       {"a renamed tap", "scenes/Stage01.yaml", "{tap: St01_Bottle,", "{tap: St01_Botle,",
        "St01_Botle"},
-      {"a wrong text label", "scenes/Stage01.yaml", "say: Stage.slip", "say: Stage.slipp",
-       "slipp"},
+      {"a wrong text label", "scenes/Stage01.yaml", "say: Stage.slip", "say: Stage.slipp", "slipp"},
       {"an unknown text event", "scenes/Stage01.yaml", "say: Item.coin", "say: Items.coin",
        "Items"},
       {"an item the inventory lacks", "scenes/Stage01.yaml", "take: item_coffee_01",
