@@ -70,8 +70,6 @@ Seq StageController::OpenLock(Object* panel, Object* guarded, std::string next_c
 
 void StageController::EndEventMode() {
   EventMode(false);
-  if (screen && screen->blocker && up_screen && !up_screen->now_up.empty())
-    screen->blocker->SetActive(true);
 }
 
 Seq StageController::JointSequence() {
