@@ -19,6 +19,12 @@ namespace {
 bool Fading(const UI_Fade* f) {
   return f && f->tween && f->tween->playing();
 }
+// The cover is up and takes every tap: from the start of its fade-in to the end of its fade-out,
+// also while it rests opaque between the two (a faded move, a scene change).
+bool Blocking(const UI_Fade* f) {
+  const TapArea2D* tap = f ? f->tap_area() : nullptr;
+  return tap && tap->enabled && f->widget().ActiveInHierarchy();
+}
 }  // namespace
 
 int StageProbe::Location() const {
@@ -68,6 +74,9 @@ std::string StageProbe::Busy() const {
   if (gm_->ui) {
     if (gm_->ui->text && !gm_->ui->text->text_completed) return "text typing";
     if (Fading(gm_->ui->top_fade) || Fading(gm_->ui->mid_fade)) return "cover fade";
+    // Only the top cover lies over everything; the middle cover stays up under the panels and the
+    // message window at a stage's end, which take input above it.
+    if (Blocking(gm_->ui->top_fade)) return "cover up";
   }
   return {};
 }

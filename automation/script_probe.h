@@ -29,7 +29,7 @@ class ScriptProbe {
   virtual std::string SelectedItem() const = 0;
   // The message window's text as the player reads it now (without markup).
   virtual std::string MessageText() const = 0;
-  // Why the scene does not take input now ("text typing", "event mode", "cover fade"), or empty
+  // Why the scene does not take input now ("text typing", "event mode", "cover up"), or empty
   // when it does. The runner adds "scene change pending" on its own.
   virtual std::string Busy() const = 0;
 

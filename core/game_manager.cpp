@@ -348,7 +348,11 @@ void GameManager::BackBtnAction() {
 // --- scene taps and event mode ---
 
 void GameManager::ScreenActive(bool enable) {
-  if (screen && screen->blocker) screen->blocker->SetActive(!enable);
+  // While a close-up is in view the location blocker stays up, so that a tap beside the
+  // close-up's own things does not reach the town behind it; UpscreenClose lowers it with the
+  // last close-up.
+  const bool closeup_open = up_screen && !up_screen->now_up.empty();
+  if (screen && screen->blocker) screen->blocker->SetActive(!enable || closeup_open);
   if (up_screen && up_screen->blocker) up_screen->blocker->SetActive(!enable);
 }
 

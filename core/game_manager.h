@@ -149,7 +149,10 @@ class GameManager : public Component {
   void HintTabChange(int tab_num);
 
   // --- scene state ---
+  // Scene taps off (false: both blockers shown) or on (true: both hidden, except that the location
+  // blocker stays shown while a close-up is open).
   void ScreenActive(bool enable);
+  // Event mode on or off around a scripted sequence: banner, toolbar bars, ScreenActive(!enabled).
   void EventMode(bool enabled);
   bool event_mode() const { return event_mode_; }
   Seq StageClear();

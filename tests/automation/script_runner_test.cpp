@@ -87,7 +87,7 @@ class ScriptRunnerTest : public ::testing::Test {
   Object& ButtonFor(const std::string& name, const std::string& handler, Vec2 pos) {
     Object& o = Panel(name, pos, {100, 100}, 5);
     o.Add<Button>().on_click.Add(
-        {"BtnManager", handler, "", [this, name] { log.push_back(name + ":" + "pressed"); }});
+        {"BtnManager", handler, "", [this, name] { log.push_back(name + ":" + "pressed"); }, {}});
     return o;
   }
   // Runs a script given as text; a malformed script fails the test.
@@ -331,7 +331,7 @@ TEST_F(ScriptRunnerTest, DragMovesThePointerOverSeveralFramesThenReleases) {
 
 TEST_F(ScriptRunnerTest, ExpectSoundReadsWhatThePreviousStepPlayed) {
   Object& bell = ButtonFor("Bell", "BtnRing", {0, 0});
-  bell.Get<Button>()->on_click.Add({"Audio", "Play", "bell_01", [this] { audio.Play("bell_01"); }});
+  bell.Get<Button>()->on_click.Add({"Audio", "Play", "bell_01", [this] { audio.Play("bell_01"); }, {}});
   EXPECT_EQ(Play("press BtnRing\nexpect sound bell_01\nexpect shown Bell\nexpect sound bell_01\n")
                 .exit_code,
             0);

@@ -169,6 +169,70 @@ TEST(GameManagerEventMode, HidesTheBarsAndTheBannerAndBlocksTaps) {
   EXPECT_FALSE(s.screen->blocker->active_self());
 }
 
+// Lifting the scene's blockers (event mode off, or scene taps on) while a close-up is open keeps
+// the location blocker up: a tap beside the close-up's things must not reach the town behind it.
+// Backing out of the last close-up lowers it.
+TEST(GameManagerEventMode, EndingItUnderACloseUpKeepsTheTownBehindItBlocked) {
+  struct Case {
+    const char* name;
+    void (*lift)(GameManager&);
+  };
+  const Case cases[] = {
+      {"EventMode(false)", [](GameManager& gm) { gm.EventMode(false); }},
+      {"ScreenActive(true)", [](GameManager& gm) { gm.ScreenActive(true); }},
+  };
+  for (const Case& c : cases) {
+    PanelScene s;
+    Object* town_ptr = nullptr;
+    s.before_start = [&](Scene& sc) {
+      town_ptr = &sc.Create("Sc00_Drawer_Close");
+      town_ptr->Add<TapArea3D>().size = {20, 20};
+      Object& open = sc.Find("Upscreen")->CreateChild("open");
+      open.SetActive(false);
+      auto& table = sc.Create("CommonGimmic").Add<GimmicTable>();
+      table.common = true;
+      table.toggles.push_back({0, "Sc00_Drawer_Open", &open, town_ptr, "drawer_01", true, true});
+    };
+    s.Build("Stage00");
+    Object& town = *town_ptr;
+    s.up->owner().CreateChild("Sc02_Up_Post");
+    s.up->InitUpscreen();
+    s.top_fade->owner().SetActive(false);
+    auto tap_town = [&] {
+      s.Seconds(0.1);        // past the base's tap limiter
+      town.SetActive(true);  // the drawer closed again (a tap opens it and hides this form)
+      s.Played();
+      s.engine.SetPointer(true, {540, 960});
+      s.Frames(1);
+      s.engine.SetPointer(false, {540, 960});
+      s.Frames(1);
+      return s.Played() == std::vector<std::string>{"drawer_01"};
+    };
+
+    s.gm->UpscreenShow("Sc01_Up_Grass", "soundoff");
+    s.gm->UpscreenShow("Sc02_Up_Post", "soundoff");
+    s.gm->EventMode(true);
+    c.lift(*s.gm);
+    EXPECT_TRUE(s.screen->blocker->active_self()) << c.name;
+    EXPECT_FALSE(s.up->blocker->active_self()) << c.name;
+    EXPECT_FALSE(tap_town()) << c.name;
+
+    s.gm->UpscreenBack();  // one close-up is still open
+    EXPECT_TRUE(s.screen->blocker->active_self()) << c.name;
+    EXPECT_FALSE(tap_town()) << c.name;
+    s.gm->UpscreenBack();  // the last one: the town takes taps again
+    EXPECT_EQ(s.up->now_up, "") << c.name;
+    EXPECT_FALSE(s.screen->blocker->active_self()) << c.name;
+    EXPECT_TRUE(tap_town()) << c.name;
+
+    // Without a close-up, lifting lowers both blockers.
+    s.gm->EventMode(true);
+    c.lift(*s.gm);
+    EXPECT_FALSE(s.screen->blocker->active_self()) << c.name;
+    EXPECT_TRUE(tap_town()) << c.name;
+  }
+}
+
 TEST(GameManagerBanner, AdsBannerShowsTheBannerWhateverItIsTold) {
   PanelScene s;
   s.Build("Stage02");
