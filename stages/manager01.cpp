@@ -13,8 +13,8 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "loader/component_registry.h"
+#include "locks/toggle_panel.h"
 #include "persistence/save_keys.h"
-#include "stages/toggle_panel.h"
 
 namespace qm {
 

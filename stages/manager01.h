@@ -10,7 +10,7 @@
 #include "core/stage_controller.h"
 #include "engine/sequence.h"
 #include "engine/tween.h"
-#include "stages/lock_feeds.h"
+#include "locks/lock_feeds.h"
 
 namespace qm {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {
