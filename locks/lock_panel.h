@@ -1,6 +1,6 @@
-// What the three families of lock input panels share (toggle, number and letter panels, Part
-// 2.1): the question a walkthrough script asks of a panel (which keys to tap for a text), and the
-// once-only report of configuration errors under the panel's object name. It holds no entry.
+// What the three families of lock input panels share (toggle, number and letter panels): the
+// question a walkthrough script asks of a panel (which keys to tap for a text), and the once-only
+// report of configuration errors under the panel's object name. It holds no entry.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
-// The set of outside services one run of the game uses. The app fills it with the headless or the
-// windowed implementations; game logic only sees the interfaces.
+// The set of outside services one run of the game uses. The app fills it with implementations
+// from backends/ (headless or windowed); game logic only sees these interfaces.
 #pragma once
 
 #include "platform/ads.h"
