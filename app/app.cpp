@@ -12,14 +12,14 @@
 #include "app/windowed.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
+#include "backends/sqlite/sqlite_prefs.h"
 #include "core/game_manager.h"
 #include "engine/debug.h"
 #include "persistence/crypt.h"
 #include "persistence/data_file.h"
 #include "persistence/my_prefs.h"
 #include "persistence/vorn_data.h"
-#include "platform/sdl/picture.h"
-#include "platform/sqlite/sqlite_prefs.h"
+#include "pictures/picture.h"
 
 namespace qm {
 
@@ -89,6 +89,7 @@ bool App::Init() {
   }
 
   engine_ = std::make_unique<Engine>(Platform{.audio = &audio_,
+                                              .sound_backend = &audio_,
                                               .prefs = prefs_.get(),
                                               .files = files_.get(),
                                               .host = &host_,

@@ -13,10 +13,10 @@
 
 #include "app/app_audio.h"
 #include "app/options.h"
+#include "backends/headless/headless_services.h"
 #include "engine/engine.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_services.h"
 
 namespace qm {
 

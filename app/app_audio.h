@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/headless/headless_audio.h"
-#include "sound/channels.h"
+#include "backends/headless/headless_audio.h"
+#include "platform/sound_backend.h"
 
 namespace qm {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "pictures/picture.h"
 #include "platform/files.h"
-#include "platform/sdl/picture.h"
 #include "sound/synth.h"
 
 namespace qm {

@@ -1,6 +1,7 @@
 #include "app/registrations.h"
 
 #include "core/core_components.h"
+#include "locks/lock_components.h"
 #include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
 
@@ -14,6 +15,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterEngineComponents(r);
   RegisterDemoComponents(r);
   RegisterCoreComponents(r);
+  RegisterLockComponents(r);
   RegisterStageComponents(r);
   RegisterSoundComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/headless/headless_audio.h"
-#include "platform/sdl_audio/sdl_audio.h"
+#include "backends/headless/headless_audio.h"
+#include "backends/sdl_audio/sdl_audio.h"
 
 namespace qm {
 

@@ -1,5 +1,5 @@
 // The audio service of the windowed run: SDL2_mixer playing the synthesised banks of
-// content_dir/sounds (platform/sdl_audio). Headless runs keep HeadlessAudio and never call this.
+// content_dir/sounds (backends/sdl_audio). Headless runs keep HeadlessAudio and never call this.
 #pragma once
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "engine/graphics.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
-#include "stages/lock_panel.h"
+#include "locks/lock_panel.h"
 
 namespace qm {
 

@@ -15,12 +15,12 @@
 
 #include "app/app.h"
 #include "automation/script_runner.h"
+#include "backends/sdl/letterbox.h"
+#include "backends/sdl/offscreen.h"
+#include "backends/sdl/sdl_renderer.h"
+#include "backends/sdl/window_renderer.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
-#include "platform/sdl/letterbox.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/window_renderer.h"
 
 namespace qm {
 

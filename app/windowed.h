@@ -1,5 +1,5 @@
 // The windowed run of the App: an SDL2 window (portrait, resizable, letterboxed, full screen on
-// F11 / Alt+Enter), the SdlRenderer on the renderer CreateWindowRenderer picks (platform/sdl/
+// F11 / Alt+Enter), the SdlRenderer on the renderer CreateWindowRenderer picks (backends/sdl/
 // window_renderer.h: vsync'd GPU, else SDL's software one), mouse and touch as the primary pointer,
 // keyboard shortcuts for the shown back/close, tap and move buttons, an F1 debug overlay, real-time
 // frame pacing that sleeps while nothing moves, and pause on minimise or focus loss. Also the

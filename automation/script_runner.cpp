@@ -6,10 +6,10 @@
 #include <cmath>
 #include <ostream>
 
+#include "backends/headless/headless_audio.h"
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
-#include "platform/headless/headless_audio.h"
 
 namespace qm {
 

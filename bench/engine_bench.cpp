@@ -2,12 +2,12 @@
 // running sequences and 50 playing tweens, the pointer moving.
 #include <benchmark/benchmark.h>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "engine/engine.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {

@@ -12,8 +12,8 @@
 #include "app/app.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/window_renderer.h"
+#include "backends/sdl/offscreen.h"
+#include "backends/sdl/window_renderer.h"
 
 namespace qm {
 namespace {

@@ -8,11 +8,11 @@
 #include <fstream>
 
 #include "app/registrations.h"
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "engine/engine.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
-#include "platform/sdl/picture.h"
+#include "pictures/picture.h"
 
 namespace qm {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sqlite/sqlite_prefs.h"
+#include "backends/sqlite/sqlite_prefs.h"
 
 namespace qm {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/picture.h"
-#include "platform/sdl/raster.h"
+#include "pictures/picture.h"
+#include "pictures/raster.h"
 
 namespace qm {
 namespace {

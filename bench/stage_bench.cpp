@@ -3,14 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "app/registrations.h"
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/headless_services.h"
+#include "backends/headless/memory_prefs.h"
 #include "core/game_manager.h"
 #include "core/ui_manager.h"
 #include "core/ui_text.h"
 #include "engine/engine.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_services.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/scene.h"
-#include "persistence/singleton.h"
+#include "engine/singleton.h"
 
 namespace qm {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "stages/lock_feeds.h"
+#include "locks/lock_feeds.h"
 
 namespace qm {
 

@@ -16,10 +16,10 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
+#include "locks/number_panel.h"
+#include "locks/toggle_panel.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
-#include "stages/number_panel.h"
-#include "stages/toggle_panel.h"
 
 namespace qm {
 

@@ -9,8 +9,6 @@
 #include "loader/scene_builder.h"
 #include "loader/scene_records.h"
 #include "loader/text_files.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 
@@ -143,10 +141,8 @@ std::unique_ptr<Scene> ContentLibrary::Build(Engine& engine, const std::string& 
 
 Problems ContentLibrary::CheckAll() const {
   Problems all = load_problems_;
-  HeadlessAudio audio;
-  MemoryPrefs prefs;
   try {
-    Engine scratch(Platform{.audio = &audio, .prefs = &prefs});
+    Engine scratch(Platform{});  // builds scenes only: they never wake, so no service is reached
     for (const auto& [name, path] : scene_files_) {
       Problems found;
       auto scene = Build(scratch, name, found);

@@ -1,5 +1,5 @@
-// The set of outside services one run of the game uses. The app fills it with the headless or the
-// windowed implementations; game logic only sees the interfaces.
+// The set of outside services one run of the game uses. The app fills it with implementations
+// from backends/ (headless or windowed); game logic only sees these interfaces.
 #pragma once
 
 #include "platform/ads.h"
@@ -9,6 +9,7 @@
 #include "platform/http.h"
 #include "platform/prefs.h"
 #include "platform/renderer.h"
+#include "platform/sound_backend.h"
 #include "platform/video.h"
 #include "platform/webview.h"
 
@@ -16,6 +17,8 @@ namespace qm {
 
 struct Platform {
   Audio* audio = nullptr;
+  // The sound manager's channels and packages; null: it plays on recording channels (tests).
+  SoundBackendProvider* sound_backend = nullptr;
   PreferenceStore* prefs = nullptr;
   Files* files = nullptr;
   Host* host = nullptr;

@@ -6,7 +6,7 @@ pkgs=(build-essential cmake pkg-config git
       libyaml-cpp-dev libfmt-dev libsqlite3-dev libssl-dev libtinyxml2-dev
       libmcrypt-dev
       libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev time fonts-noto-cjk fonts-noto-color-emoji
-      xvfb xauth xdotool)
+      xvfb xauth xdotool clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

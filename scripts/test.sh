@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything twice (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer) and
-# runs every unit test and walkthrough in both builds. Fails on the first failing test run.
+# Checks the formatting, then builds everything twice (optimised, and with AddressSanitizer +
+# UndefinedBehaviorSanitizer; warnings are errors in both) and runs every unit test and
+# walkthrough in both builds. Fails on the first failing step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check-format.sh
 jobs="$(nproc)"
 for preset in release asan; do
   echo "== $preset =="

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/channels.h"
+#include "platform/sound_backend.h"
 #include "sound/synth.h"
 
 namespace qm {

@@ -29,7 +29,7 @@ void SoundManager::Awake() {
   if (!CheckInstance()) return;  // 1
   owner().KeepAcrossScenes();    // 2
   if (!backend_.channels || !backend_.packages) {
-    if (auto* provider = dynamic_cast<SoundBackendProvider*>(engine().platform().audio))
+    if (SoundBackendProvider* provider = engine().platform().sound_backend)
       backend_ = provider->sound_backend();
   }
   if (!backend_.channels || !backend_.packages) {

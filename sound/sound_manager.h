@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "persistence/singleton.h"
-#include "sound/channels.h"
+#include "engine/singleton.h"
+#include "platform/sound_backend.h"
 #include "sound/sound_volume.h"
 
 namespace qm {
@@ -25,7 +25,7 @@ class SoundManager : public Singleton<SoundManager> {
   static constexpr std::string_view kTypeName = "SoundManager";
   static constexpr int SE_CHANNEL_NUM = 15;
 
-  // Without a backend, Awake takes the platform audio service's (SoundBackendProvider) or, when it
+  // Without a backend, Awake takes the platform's (Platform::sound_backend) or, when it
   // has none (headless), silent recording channels over the shipped banks.
   SoundManager();
   // Tests: plays through the given channels and packages, which must outlive the manager.

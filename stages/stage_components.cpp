@@ -1,14 +1,12 @@
 #include "stages/stage_components.h"
 
 #include "loader/component_registry.h"
-#include "stages/lock_components.h"
 #include "stages/manager00.h"
 #include "stages/manager01.h"
 
 namespace qm {
 
 void RegisterStageComponents(ComponentRegistry& r) {
-  RegisterLockComponents(r);
   RegisterStage00(r);
   RegisterStage01(r);
 }

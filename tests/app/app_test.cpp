@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "platform/files.h"
-#include "sound/channels.h"
+#include "platform/sound_backend.h"
 
 namespace qm {
 namespace {
@@ -117,7 +117,7 @@ TEST_F(AppRun, TheSoundManagerGetsTheCardsChannelsOnlyWithAWindow) {
     o.headless = headless;
     App app(o, out, err);
     ASSERT_TRUE(app.Init()) << err.str();
-    auto* provider = dynamic_cast<SoundBackendProvider*>(app.engine().platform().audio);
+    SoundBackendProvider* provider = app.engine().platform().sound_backend;
     ASSERT_NE(provider, nullptr);
     const SoundBackend backend = provider->sound_backend();
     EXPECT_EQ(backend.channels != nullptr, !headless);

@@ -4,11 +4,11 @@
 
 #include "app/content_catalog.h"
 #include "app/registrations.h"
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
 #include "platform/files.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 #include <unistd.h>
 

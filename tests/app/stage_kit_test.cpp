@@ -9,6 +9,8 @@
 
 #include "app/content_catalog.h"
 #include "app/registrations.h"
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "core/game_manager.h"
 #include "core/gimmic_table.h"
 #include "core/item_manager.h"
@@ -18,8 +20,6 @@
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
 #include "platform/files.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {
@@ -331,7 +331,8 @@ TEST_F(ScriptRunnerTest, DragMovesThePointerOverSeveralFramesThenReleases) {
 
 TEST_F(ScriptRunnerTest, ExpectSoundReadsWhatThePreviousStepPlayed) {
   Object& bell = ButtonFor("Bell", "BtnRing", {0, 0});
-  bell.Get<Button>()->on_click.Add({"Audio", "Play", "bell_01", [this] { audio.Play("bell_01"); }, {}});
+  bell.Get<Button>()->on_click.Add(
+      {"Audio", "Play", "bell_01", [this] { audio.Play("bell_01"); }, {}});
   EXPECT_EQ(Play("press BtnRing\nexpect sound bell_01\nexpect shown Bell\nexpect sound bell_01\n")
                 .exit_code,
             0);

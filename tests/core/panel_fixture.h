@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/headless_services.h"
+#include "backends/headless/memory_prefs.h"
 #include "core/btn_manager.h"
 #include "core/game_manager.h"
 #include "core/gimmic_table.h"
@@ -23,9 +26,6 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_services.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm::test {
 

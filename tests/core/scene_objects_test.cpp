@@ -11,6 +11,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/headless_services.h"
+#include "backends/headless/memory_prefs.h"
 #include "core/scene_object_components.h"
 #include "core/scene_objects.h"
 #include "engine/debug.h"
@@ -19,9 +22,6 @@
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_services.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm::test {
 namespace {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "core/game_manager.h"
 #include "core/item_manager.h"
 #include "core/text_components.h"
@@ -24,8 +26,6 @@
 #include "engine/engine.h"
 #include "engine/graphics.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "core/game_manager.h"
 #include "core/item_manager.h"
 #include "core/screen_manager.h"
@@ -19,8 +21,6 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm::test {
 

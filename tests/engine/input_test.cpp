@@ -148,7 +148,7 @@ TEST_F(InputTest, LeavingTheObjectWhileHeldExitsAndReleasingOutsideIsNoClick) {
 TEST_F(InputTest, AButtonRunsItsEventListOnClick) {
   Object& b = Panel2D("BtnOk", {0, 0}, {100, 100}, 0);
   int pressed = 0;
-  b.Add<Button>().on_click.Add({"BtnManager", "BtnOk", "", [&] { ++pressed; }});
+  b.Add<Button>().on_click.Add({"BtnManager", "BtnOk", "", [&] { ++pressed; }, {}});
   Tap(centre);
   EXPECT_EQ(pressed, 1);
   EXPECT_TRUE(b.Get<Button>()->on_click.Calls("BtnOk"));

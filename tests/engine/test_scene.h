@@ -2,9 +2,9 @@
 // frame by frame at 60 Hz.
 #pragma once
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "engine/engine.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm::test {
 

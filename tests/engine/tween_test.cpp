@@ -100,9 +100,13 @@ TEST_F(TweenTest, ATweenRestartedWhenItFinishesKeepsPlaying) {
   t.SetTo(Vec3{1, 0, 0});
   t.duration = 0.05f;
   int finished = 0;
-  t.on_finished.Add({"", "again", "", [&] {
+  t.on_finished.Add({"",
+                     "again",
+                     "",
+                     [&] {
                        if (++finished < 3) t.PlayFromStart();
-                     }});
+                     },
+                     {}});
   t.PlayFromStart();
   Frames(30);
   EXPECT_EQ(finished, 3);

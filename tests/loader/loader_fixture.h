@@ -10,14 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "backends/headless/headless_audio.h"
+#include "backends/headless/memory_prefs.h"
 #include "demo/demo_components.h"
 #include "engine/engine.h"
 #include "engine/graphics.h"
 #include "engine/tween.h"
 #include "loader/binder.h"
 #include "loader/content_library.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm::test {
 

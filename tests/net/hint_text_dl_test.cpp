@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "backends/headless/headless_services.h"
 #include "platform/files.h"
-#include "platform/headless/headless_services.h"
 #include "tests/engine/test_scene.h"
 
 namespace qm {

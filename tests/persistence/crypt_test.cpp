@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/memory_prefs.h"
 #include "engine/debug.h"
 #include "persistence/base64.h"
 #include "persistence/rijndael.h"
-#include "platform/headless/memory_prefs.h"
 
 namespace qm {
 namespace {

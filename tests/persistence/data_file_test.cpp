@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_services.h"
 #include "engine/debug.h"
-#include "platform/headless/headless_services.h"
 #include "tests/support/log_capture.h"
 
 namespace qm {

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "backends/headless/memory_prefs.h"
 #include "engine/debug.h"
 #include "persistence/save_keys.h"
-#include "platform/headless/memory_prefs.h"
 #include "tests/support/log_capture.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/headless/memory_prefs.h"
+#include "backends/headless/memory_prefs.h"
 
 namespace qm {
 namespace {

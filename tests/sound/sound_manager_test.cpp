@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "backends/headless/headless_audio.h"
 #include "engine/debug.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
-#include "platform/headless/headless_audio.h"
 #include "sound/recording_channels.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_shortcuts.h"

@@ -1,0 +1,614 @@
+#include "backends/sdl/sdl_renderer.h"
+
+#include <fmt/format.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/debug.h"
+#include "engine/graphics.h"
+
+namespace qm {
+
+namespace {
+
+Uint8 Byte(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+}
+
+// Decodes one UTF-8 code point at s[i], advancing i (bad bytes decode as themselves).
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  if (i + n > s.size()) n = 1;
+  uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += n;
+  return cp;
+}
+
+// Straight ARGB8888 surface pixels as a premultiplied image.
+Image FromSurface(SDL_Surface* src) {
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+  Image img(s->w, s->h);
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const uint32_t* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const uint32_t p = row[x];
+      const float a = (p >> 24) / 255.f;
+      float* d = &img.px[(size_t(y) * s->w + x) * 4];
+      d[0] = ((p >> 16) & 255) / 255.f * a;
+      d[1] = ((p >> 8) & 255) / 255.f * a;
+      d[2] = (p & 255) / 255.f * a;
+      d[3] = a;
+    }
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return img;
+}
+
+struct Segment {
+  std::string text;
+  Color color;
+  int width = 0;
+};
+struct Line {
+  std::vector<Segment> segs;
+  int width = 0;
+};
+
+// Lays the runs out into lines no wider than max_w pixels (0: no wrapping), breaking English at
+// spaces and anything else between characters.
+std::vector<Line> Layout(TTF_Font* font, const std::vector<TextRun>& runs, int max_w) {
+  std::vector<Line> lines(1);
+  auto advance = [&](uint32_t cp) {
+    int minx, maxx, miny, maxy, adv = 0;
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) return 0;
+    return adv;
+  };
+  for (const TextRun& run : runs) {
+    std::string_view t = run.text;
+    size_t i = 0;
+    while (i < t.size()) {
+      const size_t start = i;
+      const uint32_t cp = NextCodePoint(t, i);
+      if (cp == '\n') {
+        lines.emplace_back();
+        continue;
+      }
+      const int a = advance(cp);
+      Line& line = lines.back();
+      if (max_w > 0 && line.width + a > max_w && line.width > 0) {
+        // Break: move the last word of the line (English) down, else break here.
+        Line next;
+        if (cp != ' ' && cp < 0x3000 && !line.segs.empty()) {
+          Segment& last = line.segs.back();
+          const size_t sp = last.text.rfind(' ');
+          if (sp != std::string::npos && last.color == run.color) {
+            std::string word = last.text.substr(sp + 1);
+            last.text.resize(sp);
+            int ww = 0;
+            for (size_t k = 0; k < word.size();) ww += advance(NextCodePoint(word, k));
+            last.width -= ww;
+            line.width -= ww;
+            int spw = advance(' ');
+            last.width -= spw;
+            line.width -= spw;
+            next.segs.push_back({word, run.color, ww});
+            next.width = ww;
+          }
+        }
+        lines.push_back(std::move(next));
+        if (cp == ' ') continue;
+      }
+      Line& cur = lines.back();
+      if (cur.segs.empty() || !(cur.segs.back().color == run.color))
+        cur.segs.push_back({"", run.color, 0});
+      cur.segs.back().text.append(t.substr(start, i - start));
+      cur.segs.back().width += a;
+      cur.width += a;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const PictureBook& book, Vec2 reference,
+                         FontFiles fonts, CacheLimits limits)
+    : r_(renderer), book_(book), ref_(reference), files_(std::move(fonts)), limits_(limits) {}
+
+SdlRenderer::~SdlRenderer() {
+  DropCaches();
+  if (target_) SDL_DestroyTexture(target_);
+  for (Face& f : faces_)
+    if (f.font) TTF_CloseFont(f.font);
+  if (emoji_) TTF_CloseFont(emoji_);
+}
+
+bool SdlRenderer::Init(std::string* error) {
+  if (!Font(40, false)) {
+    *error = fmt::format("cannot open the font {}: {}", files_.sans, TTF_GetError());
+    return false;
+  }
+  SetRenderScale(scale_);
+  if (!target_) {
+    *error = fmt::format("cannot make the off-screen target: {}", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void SdlRenderer::DropCaches() {
+  for (auto& [k, t] : pictures_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  pictures_.clear();
+  picture_bytes_ = 0;
+  for (auto& [k, t] : labels_)
+    if (t.t.tex) SDL_DestroyTexture(t.t.tex);
+  labels_.clear();
+  label_lru_.clear();
+  label_bytes_ = 0;
+}
+
+void SdlRenderer::TrimPictures() {
+  // Stale ones go in any case; over the limit, the least recently drawn go first.
+  std::vector<std::pair<uint64_t, std::string>> order;
+  for (auto& [name, t] : pictures_)
+    if (t.last_draw < draw_serial_) order.push_back({t.last_draw, name});
+  std::sort(order.begin(), order.end());
+  for (const auto& [last, name] : order) {
+    const bool stale = draw_serial_ - last > limits_.stale_draws;
+    if (!stale && picture_bytes_ <= limits_.picture_bytes) break;
+    auto it = pictures_.find(name);
+    picture_bytes_ -= it->second.bytes();
+    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    pictures_.erase(it);
+    ++stats.pictures_evicted;
+  }
+}
+
+void SdlRenderer::TrimLabels() {
+  while (!label_lru_.empty() &&
+         (labels_.size() > limits_.max_labels || label_bytes_ > limits_.label_bytes ||
+          draw_serial_ - labels_[label_lru_.back()].t.last_draw > limits_.stale_draws)) {
+    auto it = labels_.find(label_lru_.back());
+    if (it->second.t.last_draw == draw_serial_) break;  // drawn in this frame: keep
+    label_bytes_ -= it->second.t.bytes();
+    if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+    labels_.erase(it);
+    label_lru_.pop_back();
+  }
+}
+
+void SdlRenderer::SetRenderScale(float scale) {
+  const int w = std::max(1, static_cast<int>(std::lround(ref_.x * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(ref_.y * scale)));
+  if (target_ && w == tw_ && h == th_) return;
+  DropCaches();
+  if (target_) SDL_DestroyTexture(target_);
+  scale_ = scale;
+  tw_ = w;
+  th_ = h;
+  // Opaque XRGB: the format of most window surfaces (a plain copy to present), and the one SDL's
+  // software blitter blends ARGB sprites onto fastest.
+  target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+}
+
+TTF_Font* SdlRenderer::Font(int px, bool bold) {
+  px = std::clamp(px, 4, 400);
+  Face& face = faces_[bold ? 1 : 0];
+  if (!face.font) {
+    face.font = TTF_OpenFontIndex((bold ? files_.sans_bold : files_.sans).c_str(), px, 0);
+    if (!face.font && bold) face.font = TTF_OpenFontIndex(files_.sans.c_str(), px, 0);
+    if (!face.font) return nullptr;
+    face.px = px;
+  }
+  if (face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
+  return face.font;
+}
+
+SdlRenderer::Tex SdlRenderer::MakeTexture(const std::vector<uint32_t>& argb, int w, int h,
+                                          bool opaque) {
+  Tex t;
+  t.w = w;
+  t.h = h;
+  t.opaque = opaque;
+  t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t.tex) return t;
+  SDL_UpdateTexture(t.tex, nullptr, argb.data(), w * 4);
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+std::optional<Image> SdlRenderer::RenderGlyphs(const std::string& text, bool emoji, bool bold,
+                                               const Color& color) {
+  TTF_Font* f = nullptr;
+  if (emoji) {
+    if (!emoji_) emoji_ = TTF_OpenFont(files_.emoji.c_str(), 109);
+    f = emoji_;
+  } else {
+    f = Font(96, bold);
+  }
+  if (!f) return std::nullopt;
+  const SDL_Color c{Byte(color.r), Byte(color.g), Byte(color.b), 255};
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), c);
+  if (!s) return std::nullopt;
+  Image img = FromSurface(s);
+  SDL_FreeSurface(s);
+  if (color.a < 1)
+    for (float& v : img.px) v *= color.a;
+  return img;
+}
+
+bool SdlRenderer::Settled(const std::string& name, int w, int h) {
+  Want& want = wants_[name];
+  if (want.w == w && want.h == h && want.last + 1 >= draw_serial_) {
+    want.last = draw_serial_;
+    return draw_serial_ - want.since >= kSettleDraws;
+  }
+  want = {w, h, draw_serial_, draw_serial_};
+  return false;
+}
+
+SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, int h) {
+  // Never more than twice the target's side: a sprite zoomed past the screen is drawn scaled.
+  const int cap = 2 * std::max(tw_, th_);
+  if (w > cap || h > cap) {
+    const float k = float(cap) / std::max(w, h);
+    w = static_cast<int>(w * k);
+    h = static_cast<int>(h * k);
+  }
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  const std::string prefix = name + '\x1f';
+  Tex* best = nullptr;
+  float best_err = 0;
+  for (auto it = pictures_.lower_bound(prefix);
+       it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    Tex& t = it->second;
+    if (std::abs(t.w - w) <= 1 && std::abs(t.h - h) <= 1) {
+      t.last_draw = draw_serial_;
+      return &t;
+    }
+    const float err = std::abs(std::log(float(t.w) / w)) + std::abs(std::log(float(t.h) / h));
+    if (!best || err < best_err) best = &t, best_err = err;
+  }
+  // Drawn at a size it has no texture of: while that size keeps changing (a scale tween), the
+  // nearest texture is stretched; once it holds for a few frames, the picture is rasterised at it.
+  if (best && !Settled(name, w, h)) {
+    best->last_draw = draw_serial_;
+    return best;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  const Picture* p = book_.Find(name);
+  std::vector<uint32_t> argb;
+  if (p) {
+    argb = book_.RasteriseArgb(*p, w, h, this);
+  } else {
+    Image img;
+    if (unknown_.insert(name).second)
+      Debug::LogWarning(
+          fmt::format("no picture for sprite \"{}\" (content/pictures/*.yaml)", name));
+    // A clearly marked placeholder: magenta and black stripes in a frame.
+    img = Image(std::max(8, static_cast<int>(64 * scale_)),
+                std::max(8, static_cast<int>(64 * scale_)));
+    w = img.w;
+    h = img.h;
+    Paint m, k;
+    m.stops = {Color{1, 0, 1, 1}};
+    k.stops = {Color{0.1f, 0, 0.1f, 1}};
+    FillRoundRect(img, 0, 0, img.w, img.h, 0, k, 1);
+    for (int i = -img.h; i < img.w; i += std::max(4, img.w / 6))
+      DrawLine(img, i, img.h, i + img.h, 0, std::max(2.f, img.w / 16.f), m, 1);
+    argb = img.ToArgb();
+  }
+  bool opaque = true, solid = true;
+  for (uint32_t v : argb) {
+    opaque = opaque && (v >> 24) == 255;
+    solid = solid && v == argb[0];
+    if (!opaque && !solid) break;
+  }
+  Tex& t = pictures_[fmt::format("{}{}x{}", prefix, w, h)];
+  if (solid) {
+    // One colour (a cover, a dimmer): filled as a rectangle, no texture.
+    t.w = w;
+    t.h = h;
+    t.opaque = opaque;
+    t.solid = true;
+    t.solid_argb = argb[0];
+  } else {
+    t = MakeTexture(argb, w, h, opaque);
+  }
+  t.last_draw = draw_serial_;
+  picture_bytes_ += t.bytes();
+  ++stats.pictures_rasterised;
+  stats.raster_ms +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return &t;
+}
+
+const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
+  const int px = static_cast<int>(std::lround(d.font_size * scale_));
+  if (px < 3) return nullptr;
+  const int box_w = static_cast<int>(std::lround(d.size.x * scale_));
+  const std::string key = fmt::format("{}|{}|{}|{:02x}{:02x}{:02x}|{}", px, box_w, d.alignment,
+                                      Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), d.name);
+  if (auto it = labels_.find(key); it != labels_.end()) {
+    label_lru_.splice(label_lru_.begin(), label_lru_, it->second.lru);
+    it->second.t.last_draw = draw_serial_;
+    return &it->second.t;
+  }
+  TTF_Font* font = Font(px, false);
+  if (!font) return nullptr;
+  Color base = d.color;
+  base.a = 1;
+  const std::vector<TextRun> runs = SplitRuns(d.name, base);
+  const std::vector<Line> lines = Layout(font, runs, box_w);
+  const int skip = TTF_FontLineSkip(font);
+  int w = 1;
+  for (const Line& l : lines) w = std::max(w, l.width);
+  w = std::max(w, box_w);
+  const int h = std::max(1, skip * static_cast<int>(lines.size()));
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(canvas, nullptr, 0);
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    int x = d.alignment == 1 ? (w - l.width) / 2 : d.alignment == 2 ? w - l.width : 0;
+    for (const Segment& s : l.segs) {
+      if (s.text.empty()) continue;
+      const SDL_Color c{Byte(s.color.r), Byte(s.color.g), Byte(s.color.b), 255};
+      if (SDL_Surface* g = TTF_RenderUTF8_Blended(font, s.text.c_str(), c)) {
+        SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x, static_cast<int>(li) * skip, g->w, g->h};
+        SDL_BlitSurface(g, nullptr, canvas, &dst);
+        SDL_FreeSurface(g);
+      }
+      x += s.width;
+    }
+  }
+  Tex t;
+  t.w = w;
+  t.h = h;
+  t.tex = SDL_CreateTextureFromSurface(r_, canvas);
+  SDL_FreeSurface(canvas);
+  if (!t.tex) return nullptr;
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  t.last_draw = draw_serial_;
+  ++stats.labels_rendered;
+  label_lru_.push_front(key);
+  auto& entry = labels_[key];
+  entry.t = t;
+  entry.lru = label_lru_.begin();
+  label_bytes_ += t.bytes();
+  return &entry.t;
+}
+
+void SdlRenderer::DrawLabel(const DrawItem& d) {
+  const Tex* t = LabelTexture(d);
+  if (!t || !t->tex) return;
+  const float bw = d.size.x * scale_, bh = d.size.y * scale_;
+  const float left = d.center.x * scale_ - bw / 2, top = d.center.y * scale_ - bh / 2;
+  const int px = static_cast<int>(std::lround(d.font_size * scale_));
+  // Short boxes (buttons, captions) centre their text; tall ones (the message) start at the top.
+  float y = top;
+  if (bh < px * 3.2f) y = top + (bh - t->h) / 2;
+  float x = left;
+  if (t->w > bw)
+    x = d.alignment == 1 ? left + (bw - t->w) / 2 : d.alignment == 2 ? left + bw - t->w : left;
+  SDL_SetTextureAlphaMod(t->tex, Byte(d.color.a));
+  SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->w, t->h};
+  SDL_RenderCopy(r_, t->tex, nullptr, &dst);
+}
+
+void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
+  ++draw_serial_;
+  SDL_SetRenderTarget(r_, target_);
+  // Start at the last opaque sprite that covers the whole screen (a closed cover, a backdrop):
+  // nothing under it shows, so nothing under it is rasterised or drawn, nor the target cleared.
+  size_t first = 0;
+  bool covered = false;
+  for (size_t i = items.size(); i-- > 0;) {
+    const DrawItem& d = items[i];
+    if (d.kind != DrawItem::Sprite || d.color.a < 0.999f || std::abs(d.rotation) > 0.01f) continue;
+    if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
+        d.center.x + d.size.x / 2 < ref_.x - 0.5f || d.center.y + d.size.y / 2 < ref_.y - 0.5f)
+      continue;
+    const Tex* t =
+        PictureTexture(std::string(d.name), static_cast<int>(std::lround(d.size.x * scale_)),
+                       static_cast<int>(std::lround(d.size.y * scale_)));
+    if (t->opaque) {
+      first = i;
+      covered = true;
+      break;
+    }
+  }
+  if (!covered) {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+  }
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
+    if (d.color.a <= 0.002f) continue;
+    if (d.kind == DrawItem::Label) {
+      DrawLabel(d);
+      continue;
+    }
+    const float w = d.size.x * scale_, h = d.size.y * scale_;
+    SDL_Rect dst{static_cast<int>(std::lround(d.center.x * scale_ - w / 2)),
+                 static_cast<int>(std::lround(d.center.y * scale_ - h / 2)),
+                 static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+    if (dst.w <= 0 || dst.h <= 0) continue;
+    // Off the target (a location parked aside): not drawn, so not rasterised or kept either.
+    const float reach = std::abs(d.rotation) > 0.01f ? std::hypot(w, h) / 2 : 0;
+    const float cx = d.center.x * scale_, cy = d.center.y * scale_;
+    if (std::max(cx + w / 2, cx + reach) < 0 || std::min(cx - w / 2, cx - reach) > tw_ ||
+        std::max(cy + h / 2, cy + reach) < 0 || std::min(cy - h / 2, cy - reach) > th_)
+      continue;
+    Tex& t = *PictureTexture(std::string(d.name), dst.w, dst.h);
+    if (t.solid && std::abs(d.rotation) <= 0.01f) {
+      // SDL's blended rectangle fill is several times faster than a blended, tinted copy.
+      const uint32_t c = t.solid_argb;
+      const Uint8 a = Byte((c >> 24) / 255.f * d.color.a);
+      if (a == 0) continue;
+      SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, Byte(((c >> 16) & 255) / 255.f * d.color.r),
+                             Byte(((c >> 8) & 255) / 255.f * d.color.g),
+                             Byte((c & 255) / 255.f * d.color.b), a);
+      SDL_RenderFillRect(r_, &dst);
+      continue;
+    }
+    if (t.solid) {  // rotated: it needs a texture after all
+      std::vector<uint32_t> px(size_t(t.w) * t.h, t.solid_argb);
+      const uint64_t last = t.last_draw;
+      t = MakeTexture(px, t.w, t.h, t.opaque);
+      t.last_draw = last;
+      picture_bytes_ += t.bytes();
+    }
+    if (!t.tex) continue;
+    if (std::abs(dst.w - t.w) <= 1 && std::abs(dst.h - t.h) <= 1) dst.w = t.w, dst.h = t.h;
+    SDL_SetTextureColorMod(t.tex, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
+    SDL_SetTextureAlphaMod(t.tex, Byte(d.color.a));
+    SDL_SetTextureBlendMode(
+        t.tex, t.opaque && d.color.a >= 0.999f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (std::abs(d.rotation) > 0.01f)
+      SDL_RenderCopyEx(r_, t.tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+    else
+      SDL_RenderCopy(r_, t.tex, nullptr, &dst);
+    if (unknown_.count(std::string(d.name))) {
+      DrawItem cap;
+      cap.kind = DrawItem::Label;
+      cap.name = d.name;
+      cap.center = d.center;
+      cap.size = {std::max(d.size.x, 120.f), 40};
+      cap.color = Color::White();
+      cap.alignment = 1;
+      cap.font_size = 22;
+      DrawLabel(cap);
+    }
+  }
+  SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
+  if (wants_.size() > 4 * pictures_.size() + 64) wants_.clear();
+  TrimLabels();
+  stats.picture_bytes = picture_bytes_;
+  stats.label_bytes = label_bytes_;
+  stats.pictures_cached = pictures_.size();
+  stats.labels_cached = labels_.size();
+}
+
+void SdlRenderer::DrawDebug(const std::vector<DebugBox>& boxes, const std::string& corner) {
+  SDL_SetRenderTarget(r_, target_);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  for (const DebugBox& b : boxes) {
+    SDL_SetRenderDrawColor(r_, Byte(b.color.r), Byte(b.color.g), Byte(b.color.b), Byte(b.color.a));
+    SDL_Rect rc{static_cast<int>(b.x * scale_), static_cast<int>(b.y * scale_),
+                static_cast<int>(b.w * scale_), static_cast<int>(b.h * scale_)};
+    SDL_RenderDrawRect(r_, &rc);
+    if (!b.label.empty()) {
+      DrawItem d;
+      d.kind = DrawItem::Label;
+      d.name = b.label;
+      d.center = {b.x + b.w / 2, b.y + 14};
+      d.size = {std::max(b.w, 200.f), 28};
+      d.color = b.color;
+      d.alignment = 1;
+      d.font_size = 20;
+      DrawLabel(d);
+    }
+  }
+  if (!corner.empty()) {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 170);
+    SDL_Rect bg{0, 0, tw_, static_cast<int>(52 * scale_)};
+    SDL_RenderFillRect(r_, &bg);
+    DrawItem d;
+    d.kind = DrawItem::Label;
+    d.name = corner;
+    d.center = {ref_.x / 2, 26};
+    d.size = {ref_.x - 20, 52};
+    d.color = Color{1, 1, 0.4f, 1};
+    d.font_size = 30;
+    DrawLabel(d);
+  }
+}
+
+void SdlRenderer::Present(int x, int y, int w, int h) {
+  SDL_SetRenderTarget(r_, nullptr);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  if (x > 0 || y > 0 || w < ow || h < oh) {  // bars to paint
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+  }
+  SDL_Rect dst{x, y, w, h};
+  SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(r_, target_, nullptr, &dst);
+  SDL_RenderPresent(r_);
+}
+
+bool SdlRenderer::ReadPixels(std::vector<uint32_t>* argb, int* w, int* h) {
+  SDL_SetRenderTarget(r_, target_);
+  argb->assign(size_t(tw_) * th_, 0);
+  const int rc = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(), tw_ * 4);
+  *w = tw_;
+  *h = th_;
+  for (uint32_t& p : *argb) p |= 0xFF000000u;  // the frame is opaque
+  return rc == 0;
+}
+
+bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (!ReadPixels(&px, &w, &h)) {
+    *error = fmt::format("cannot read the frame back: {}", SDL_GetError());
+    return false;
+  }
+  return WritePng(file, px, w, h, error);
+}
+
+bool WritePng(const std::filesystem::path& file, const std::vector<uint32_t>& argb, int w, int h,
+              std::string* error) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  FILE* f = std::fopen(file.string().c_str(), "wb");
+  if (!f) {
+    *error = fmt::format("cannot write {}", file.string());
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    *error = fmt::format("PNG encoding of {} failed", file.string());
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 6);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = argb[size_t(y) * w + x];
+      row[x * 4 + 0] = (p >> 16) & 255;
+      row[x * 4 + 1] = (p >> 8) & 255;
+      row[x * 4 + 2] = p & 255;
+      row[x * 4 + 3] = p >> 24;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace qm

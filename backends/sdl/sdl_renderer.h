@@ -1,0 +1,162 @@
+// The SDL2 renderer of the draw list: sprites from the picture book (rasterised on first draw at
+// the size they are drawn at, in target pixels, into a texture cache), labels in Noto Sans CJK with
+// the colour markup (cached per text, size, width and colour), all drawn back to front into an
+// off-screen target of reference size x render scale, which Present() letterboxes into the window.
+// Both caches are bounded in bytes and drop what has not been drawn for a while; one font face per
+// weight is resized as needed. Works with SDL's software renderer. It owns its textures and fonts,
+// not the SDL_Renderer or the book.
+//
+// Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, wrapping at the box
+// width, "\n", vertical centring in short boxes), placeholders for unknown sprite names (warned
+// once), a debug overlay of boxes, read-back and PNG screenshots of the target.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pictures/picture.h"
+#include "platform/renderer.h"
+
+namespace qm {
+
+struct FontFiles {
+  std::string sans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  std::string sans_bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+  std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+};
+
+// One box of the debug overlay, in reference pixels.
+struct DebugBox {
+  float x, y, w, h;
+  Color color;
+  std::string label;
+};
+
+// How much the texture caches may hold (bytes of texture pixels, 4 per pixel). Over the limit,
+// the textures drawn longest ago go first (never one drawn in the current frame); a texture not
+// drawn for `stale_draws` frames goes in any case.
+struct CacheLimits {
+  size_t picture_bytes = size_t(24) << 20;
+  size_t label_bytes = size_t(6) << 20;
+  size_t max_labels = 400;
+  uint64_t stale_draws = 1800;  // about 30 s of drawn frames at 60 Hz
+};
+
+class SdlRenderer : public Renderer, public GlyphSource {
+ public:
+  // `renderer` and `book` must outlive this object. SDL and SDL_ttf must be initialised.
+  SdlRenderer(SDL_Renderer* renderer, const PictureBook& book, Vec2 reference = {1080, 1920},
+              FontFiles fonts = {}, CacheLimits limits = {});
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+  ~SdlRenderer() override;
+
+  // Opens the fonts and makes the target. False (with the reason) when a font or the target
+  // cannot be made.
+  bool Init(std::string* error);
+  // Window pixels per reference pixel of the off-screen target; a change drops the caches.
+  void SetRenderScale(float scale);
+  float render_scale() const { return scale_; }
+  int target_width() const { return tw_; }
+  int target_height() const { return th_; }
+
+  // Draws the list into the off-screen target (cleared first).
+  void Draw(const std::vector<DrawItem>& items) override;
+  // Draws outlined boxes with their labels and a corner text over the target (after Draw).
+  void DrawDebug(const std::vector<DebugBox>& boxes, const std::string& corner);
+  // Copies the target into the window's letterbox (bars black) and presents.
+  void Present(int x, int y, int w, int h);
+
+  // The target's pixels as straight ARGB8888. False when the renderer cannot read back.
+  bool ReadPixels(std::vector<uint32_t>* argb, int* w, int* h);
+  // Writes the target as a PNG file.
+  bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
+
+  // Sprite names drawn without a picture so far (each warned once).
+  const std::set<std::string>& unknown_sprites() const { return unknown_; }
+
+  // GlyphSource: emoji at 109 px, text at 96 px, as premultiplied images.
+  std::optional<Image> RenderGlyphs(const std::string& text, bool emoji, bool bold,
+                                    const Color& color) override;
+
+  struct Stats {
+    size_t pictures_rasterised = 0;
+    size_t pictures_evicted = 0;
+    size_t labels_rendered = 0;
+    double raster_ms = 0;
+    size_t picture_bytes = 0;  // now in the cache
+    size_t label_bytes = 0;
+    size_t pictures_cached = 0;
+    size_t labels_cached = 0;
+  } stats;
+
+ private:
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    bool opaque = false;
+    bool solid = false;       // one colour everywhere: drawn as a filled rectangle, no texture
+    uint32_t solid_argb = 0;  // that colour, straight ARGB
+    uint64_t last_draw = 0;   // draw_serial_ when last drawn
+    size_t bytes() const { return tex ? size_t(w) * h * 4 : 0; }
+  };
+  struct LabelTex {
+    Tex t;
+    std::list<std::string>::iterator lru;
+  };
+  // One face per weight, resized to the size asked for (SDL_ttf drops its glyph cache on a
+  // resize; labels are cached, so that is rare).
+  struct Face {
+    TTF_Font* font = nullptr;
+    int px = 0;
+  };
+  // A size a picture is asked for, to tell a settled size from one a tween keeps changing.
+  struct Want {
+    int w = 0, h = 0;
+    uint64_t since = 0, last = 0;  // draw serials
+  };
+  static constexpr uint64_t kSettleDraws = 2;
+  // The picture's texture at w x h target pixels (rasterised on first use; never null).
+  Tex* PictureTexture(const std::string& name, int w, int h);
+  bool Settled(const std::string& name, int w, int h);
+  const Tex* LabelTexture(const DrawItem& d);
+  TTF_Font* Font(int px, bool bold);
+  Tex MakeTexture(const std::vector<uint32_t>& argb, int w, int h, bool opaque);
+  void DrawLabel(const DrawItem& d);
+  void DropCaches();
+  void TrimPictures();
+  void TrimLabels();
+
+  SDL_Renderer* r_;
+  const PictureBook& book_;
+  Vec2 ref_;
+  FontFiles files_;
+  CacheLimits limits_;
+  float scale_ = 1;
+  int tw_ = 0, th_ = 0;
+  uint64_t draw_serial_ = 0;
+  SDL_Texture* target_ = nullptr;
+  TTF_Font* emoji_ = nullptr;
+  Face faces_[2];                        // regular, bold
+  std::map<std::string, Tex> pictures_;  // by "name\x1fWxH"
+  std::unordered_map<std::string, Want> wants_;
+  size_t picture_bytes_ = 0;
+  std::unordered_map<std::string, LabelTex> labels_;
+  std::list<std::string> label_lru_;  // most recent first
+  size_t label_bytes_ = 0;
+  std::set<std::string> unknown_;
+};
+
+// Writes straight ARGB8888 pixels as an RGBA PNG file.
+bool WritePng(const std::filesystem::path& file, const std::vector<uint32_t>& argb, int w, int h,
+              std::string* error);
+
+}  // namespace qm

@@ -1,0 +1,128 @@
+// The renderer's picture cache: bounded in bytes (what was drawn longest ago goes first), stale
+// pictures dropped, pictures rasterised at the size they are drawn at once that size holds,
+// pictures of one colour kept without a texture, sprites off the target never rasterised.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "backends/sdl/sdl_renderer.h"
+
+namespace qm {
+namespace {
+
+// Two colours, so no picture here is "solid" unless it says so.
+constexpr const char* kPictures = R"(pictures:
+  a: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#FF0000"}, {rect: [0, 0, 50, 50], fill: "#00FF00"}]}
+  b: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#0000FF"}, {rect: [0, 0, 50, 50], fill: "#00FF00"}]}
+  c: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#FFFF00"}, {rect: [0, 0, 50, 50], fill: "#00FF00"}]}
+  flat: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#202020"}]}
+)";
+
+class SdlCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(TTF_Init(), 0);
+    std::vector<PictureProblem> problems;
+    book_.LoadText(kPictures, "pictures/test.yaml", problems);
+    ASSERT_TRUE(problems.empty());
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(sdl_, nullptr);
+  }
+  void TearDown() override {
+    r_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+    TTF_Quit();
+  }
+  void Make(CacheLimits limits) {
+    r_ = std::make_unique<SdlRenderer>(sdl_, book_, Vec2{200, 200}, FontFiles{}, limits);
+    std::string why;
+    ASSERT_TRUE(r_->Init(&why)) << why;
+  }
+  static DrawItem Sprite(const char* name, Vec2 center = {50, 50}, Vec2 size = {100, 100}) {
+    DrawItem d;
+    d.name = name;
+    d.center = center;
+    d.size = size;
+    d.color = Color::White();
+    return d;
+  }
+
+  PictureBook book_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<SdlRenderer> r_;
+};
+
+constexpr size_t kOne = 100 * 100 * 4;  // one 100x100 picture's texture
+
+TEST_F(SdlCache, OverItsBytesTheLeastRecentlyDrawnPictureGoes) {
+  CacheLimits l;
+  l.picture_bytes = 2 * kOne;
+  Make(l);
+  r_->Draw({Sprite("a")});
+  r_->Draw({Sprite("b")});
+  EXPECT_EQ(r_->stats.picture_bytes, 2 * kOne);
+  r_->Draw({Sprite("c")});
+  EXPECT_EQ(r_->stats.picture_bytes, 2 * kOne);
+  EXPECT_EQ(r_->stats.pictures_evicted, 1u);
+  // "b" is still there, "a" went: drawing b rasterises nothing, drawing a does.
+  const size_t before = r_->stats.pictures_rasterised;
+  r_->Draw({Sprite("b")});
+  EXPECT_EQ(r_->stats.pictures_rasterised, before);
+  r_->Draw({Sprite("a")});
+  EXPECT_EQ(r_->stats.pictures_rasterised, before + 1);
+}
+
+TEST_F(SdlCache, PicturesDrawnInTheSameFrameAreKeptEvenOverTheLimit) {
+  CacheLimits l;
+  l.picture_bytes = kOne;
+  Make(l);
+  r_->Draw({Sprite("a"), Sprite("b", {150, 150}), Sprite("c", {50, 150})});
+  EXPECT_EQ(r_->stats.pictures_cached, 3u);
+  EXPECT_EQ(r_->stats.pictures_evicted, 0u);
+}
+
+TEST_F(SdlCache, APictureNotDrawnForAWhileGoes) {
+  CacheLimits l;
+  l.stale_draws = 10;
+  Make(l);
+  r_->Draw({Sprite("a")});
+  for (int i = 0; i < 70; ++i) r_->Draw({});
+  EXPECT_EQ(r_->stats.pictures_cached, 0u);
+  EXPECT_EQ(r_->stats.picture_bytes, 0u);
+}
+
+TEST_F(SdlCache, ASizeThatHoldsIsRasterisedAtThatSizeAndASizeThatMovesIsStretched) {
+  Make({});
+  r_->Draw({Sprite("a")});
+  EXPECT_EQ(r_->stats.pictures_rasterised, 1u);
+  // A scale tween: a new size every frame is drawn from the texture there is.
+  for (int i = 0; i < 10; ++i) r_->Draw({Sprite("a", {50, 50}, {40.f + i, 40.f + i})});
+  EXPECT_EQ(r_->stats.pictures_rasterised, 1u);
+  // The tween ends at 50x50: a few frames later the picture is rasterised at 50x50.
+  for (int i = 0; i < 4; ++i) r_->Draw({Sprite("a", {50, 50}, {50, 50})});
+  EXPECT_EQ(r_->stats.pictures_rasterised, 2u);
+  EXPECT_EQ(r_->stats.picture_bytes, kOne + 50 * 50 * 4);
+}
+
+TEST_F(SdlCache, APictureOfOneColourHasNoTextureAndStillDraws) {
+  Make({});
+  r_->Draw({Sprite("flat", {100, 100}, {200, 200})});
+  EXPECT_EQ(r_->stats.pictures_cached, 1u);
+  EXPECT_EQ(r_->stats.picture_bytes, 0u);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(r_->ReadPixels(&px, &w, &h));
+  EXPECT_EQ(px[size_t(100) * w + 100] & 0xFFFFFFu, 0x202020u);
+}
+
+TEST_F(SdlCache, SpritesOffTheTargetAreNotRasterised) {
+  Make({});
+  r_->Draw({Sprite("a", {-300, 50}), Sprite("b", {50, 900})});
+  EXPECT_EQ(r_->stats.pictures_rasterised, 0u);
+}
+
+}  // namespace
+}  // namespace qm
