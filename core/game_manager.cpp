@@ -471,11 +471,16 @@ void GameManager::InterstitialCall() {
 }
 
 void GameManager::OnAppPause(bool paused) {
-  if (!AdsEnabled()) return;
-  if (paused)
-    audio().PauseAll();
-  else if (stage_num > 0)
+  // Whether an app pause paused the audio and no return has resumed it yet. App-wide, like the
+  // audio service: a scene that changes during the pause resumes what its predecessor paused.
+  static bool audio_paused_by_app = false;
+  if (paused) {
+    audio_paused_by_app = AdsEnabled();
+    if (audio_paused_by_app) audio().PauseAll();
+  } else if (audio_paused_by_app) {
     audio().ResumeAll();
+    audio_paused_by_app = false;
+  }
 }
 
 }  // namespace qm

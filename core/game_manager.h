@@ -146,6 +146,8 @@ class GameManager : public Component {
   void InterstitialCall();
   // Shows the banner; the argument is not looked at.
   void AdsBanner(bool show);
+  // App pause: with ads enabled the audio pauses; the return resumes what the pause paused, in
+  // every scene.
   void OnAppPause(bool paused) override;
 
   // --- conveniences for scenes ---

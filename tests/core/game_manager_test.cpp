@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "persistence/save_keys.h"
+#include "persistence/vorn_data.h"
 #include "tests/core/panel_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -353,6 +354,53 @@ TEST(GameManagerClear, TheJointPanelFollowsTheClearButtonsFade) {
     EXPECT_FALSE(s.btn->system_limiter);
     EXPECT_TRUE(s.ads.BannerShown());
   }
+}
+
+// The app's pause: with ads enabled it pauses the audio, and the return resumes what it paused, in
+// the test stage and outside the stages as in the stages, also when the scene changed meanwhile.
+class GameManagerAppPause : public ::testing::Test {
+ protected:
+  static void AdsSetting(const char* value) {
+    VornDataAsset settings;
+    settings.Add(Data("adenable", value, DEVICE_TYPE::ALL, LOAD_TYPE::ON, false, DATA_TYPE::APPLI));
+    VornDataUtility::Adopt(std::move(settings));
+  }
+  void SetUp() override { AdsSetting("adon"); }
+  void TearDown() override { VornData::Configure({}); }
+};
+
+TEST_F(GameManagerAppPause, TheReturnResumesTheAudioInEveryScene) {
+  for (const char* scene : {"Stage00", "Stage01", "Stage08", "Title", "Opening", "Ending"}) {
+    PanelScene s;
+    s.Build(scene);
+    s.audio.PlayMusic("stage");
+    s.engine.SetPaused(true);
+    EXPECT_TRUE(s.audio.paused()) << scene;
+    s.Frames(3);
+    s.engine.SetPaused(false);
+    EXPECT_FALSE(s.audio.paused()) << scene;
+    EXPECT_EQ(s.audio.music(), "stage") << scene;
+  }
+}
+
+TEST_F(GameManagerAppPause, ASceneChangeDuringThePauseStillResumes) {
+  PanelScene s;
+  s.Build("Stage01");
+  s.engine.SetPaused(true);
+  s.Build("Title");  // the next scene's controller sees only the return
+  s.engine.SetPaused(false);
+  EXPECT_FALSE(s.audio.paused());
+}
+
+TEST_F(GameManagerAppPause, WithAdsOffThePauseLeavesTheAudioAlone) {
+  AdsSetting("adoff");
+  PanelScene s;
+  s.Build("Stage01");
+  s.engine.SetPaused(true);
+  EXPECT_FALSE(s.audio.paused());
+  s.audio.PauseAll();  // paused by someone else: not the app pause's to resume
+  s.engine.SetPaused(false);
+  EXPECT_TRUE(s.audio.paused());
 }
 
 }  // namespace
