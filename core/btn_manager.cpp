@@ -40,18 +40,18 @@ std::string BtnManager::Describe() const {
 
 Seq BtnManager::TopButtonLimiter(double wait_time) {
   if (top_limiter) co_return;
-  top_limiter = true;
+  top_limiter = top_timed_ = true;
   const uint64_t epoch = lock_epoch_;
   co_await Wait{wait_time};
-  if (epoch == lock_epoch_) top_limiter = false;
+  if (epoch == lock_epoch_) top_limiter = top_timed_ = false;
 }
 
 Seq BtnManager::BottomButtonLimiter(double wait_time) {
   if (bottom_limiter) co_return;
-  bottom_limiter = true;
+  bottom_limiter = bottom_timed_ = true;
   const uint64_t epoch = lock_epoch_;
   co_await Wait{wait_time};
-  if (epoch == lock_epoch_) bottom_limiter = false;
+  if (epoch == lock_epoch_) bottom_limiter = bottom_timed_ = false;
 }
 
 Seq BtnManager::SystemButtonLimiter(double wait_time) {
@@ -65,6 +65,24 @@ Seq BtnManager::SystemButtonLimiter(double wait_time) {
 void BtnManager::AllBtnLimiter(bool state) {
   top_limiter = bottom_limiter = system_limiter = item_limiter = state;
   ++lock_epoch_;
+  top_timed_ = bottom_timed_ = false;  // no running timer owns a lock any more
+}
+
+BtnManager::Locks BtnManager::LockForSceneChange() {
+  const Locks before{.top = top_limiter && !top_timed_,
+                     .bottom = bottom_limiter && !bottom_timed_,
+                     .system = false,
+                     .item = item_limiter};
+  AllBtnLimiter(true);
+  return before;
+}
+
+void BtnManager::Unlock(const Locks& before) {
+  AllBtnLimiter(false);
+  top_limiter = before.top;
+  bottom_limiter = before.bottom;
+  system_limiter = before.system;
+  item_limiter = before.item;
 }
 
 void BtnManager::StartLimiter(Seq seq, const char* label) {

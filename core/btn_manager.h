@@ -41,6 +41,18 @@ class BtnManager : public Component {
   // Sets the four main limiters (not clear_limiter). Scene changes lock everything this way.
   void AllBtnLimiter(bool state);
 
+  // The four main limiters as a scene change found them.
+  struct Locks {
+    bool top = false, bottom = false, system = false, item = false;
+  };
+  // AllBtnLimiter(true) for a scene change, returning what to give back if the change fails: the
+  // locks a stage holds (its frozen bars). A press's momentary lock, whose timer the change
+  // disowns, and the panel buttons' lock, taken for the press that asked for the change, are
+  // given back released.
+  Locks LockForSceneChange();
+  // Gives the limiters back as LockForSceneChange found them (a scene change that failed).
+  void Unlock(const Locks& before);
+
   // --- handlers ---
   void BtnMoveLeft();
   void BtnMoveRight();
@@ -81,6 +93,8 @@ class BtnManager : public Component {
   void SceneButton(float music_fade, std::string_view sound, const std::string& key,
                    float fade_time);
   uint64_t lock_epoch_ = 0;  // bumped by AllBtnLimiter: running timers then leave the limiters
+  // Whether the lock now on top_limiter / bottom_limiter was taken by a running timer.
+  bool top_timed_ = false, bottom_timed_ = false;
 };
 
 }  // namespace qm

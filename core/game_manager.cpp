@@ -400,49 +400,56 @@ Seq GameManager::ShowJoint() {
 // --- leaving the scene ---
 
 Seq GameManager::SceneMove(std::string key, Seq fade) {
-  if (btn) btn->AllBtnLimiter(true);
+  const BtnManager::Locks before = btn ? btn->LockForSceneChange() : BtnManager::Locks{};
+  const double fade_start = engine().time();
   if (fade.Valid()) co_await fade;
-  if (key.find("Stage") != std::string::npos) {
-    engine().LoadScene(key);
+  const double fade_time = engine().time() - fade_start;
+
+  const SceneLoad load = LoadByKey(key);
+  if (!load.requested()) {
+    Debug::LogWarning("scene key \"" + key + "\" leads nowhere; the buttons stay locked");
     co_return;
   }
-  if (key == "Start")
-    engine().LoadScene("Opening");
-  else if (key == "Title")
-    engine().LoadScene("Title");
-  else if (key == "Select")
-    engine().LoadScene("Select");
-  else if (key == "Result")
-    engine().LoadScene("Result");
-  else if (key == "Ending")
-    engine().LoadScene("Ending");
-  else if (key == "Omake")
-    engine().LoadScene("Mini");
-  else if (key == "Retry")
-    Next_Retry("retry");
-  else if (key == "Next") {
-    if (stage_num == 8) {
-      engine().LoadScene("Result");
-    } else {
-      Next_Retry("next");
-      InterstitialCall();
-    }
-  } else {
-    Debug::LogWarning("scene key \"" + key + "\" leads nowhere; the buttons stay locked");
-  }
+  // A load that works replaces this scene (and ends this sequence) at the end of the frame. (The
+  // condition takes `load` by reference: this compiler destroys a co_await temporary's captured
+  // copies twice.)
+  co_await Until{[&load] { return !load.pending(); }};
+  if (!load.failed()) co_return;
+
+  // The scene could not be loaded: the player gets this one back rather than a black screen.
+  Debug::LogErrorFormat("scene \"{}\" cannot be loaded ({}); {} goes on", load.scene(),
+                        load.error(), engine().ActiveSceneName());
+  if (fade_time > 0 && ui && ui->top_fade) co_await ui->top_fade->FadeOut(fade_time, 1);
+  if (btn) btn->Unlock(before);
 }
 
-void GameManager::Next_Retry(const std::string& mode) {
+SceneLoad GameManager::LoadByKey(const std::string& key) {
+  if (key.find("Stage") != std::string::npos) return engine().LoadScene(key);
+  if (key == "Start") return engine().LoadScene("Opening");
+  if (key == "Title") return engine().LoadScene("Title");
+  if (key == "Select") return engine().LoadScene("Select");
+  if (key == "Result") return engine().LoadScene("Result");
+  if (key == "Ending") return engine().LoadScene("Ending");
+  if (key == "Omake") return engine().LoadScene("Mini");
+  if (key == "Retry") return Next_Retry("retry");
+  if (key == "Next") {
+    if (stage_num == 8) return engine().LoadScene("Result");
+    SceneLoad load = Next_Retry("next");
+    InterstitialCall();
+    return load;
+  }
+  return {};
+}
+
+SceneLoad GameManager::Next_Retry(const std::string& mode) {
   int n;
   if (mode == "next")
     n = stage_num + 1;
   else if (mode == "retry")
     n = stage_num;
-  else {
-    engine().LoadScene("Stage00");
-    return;
-  }
-  engine().LoadScene(fmt::format("Stage{}{}", (n / 10) % 10, n % 10));
+  else
+    return engine().LoadScene("Stage00");
+  return engine().LoadScene(fmt::format("Stage{}{}", (n / 10) % 10, n % 10));
 }
 
 void GameManager::InterstitialCall() {
@@ -459,11 +466,16 @@ void GameManager::InterstitialCall() {
 }
 
 void GameManager::OnAppPause(bool paused) {
-  if (!AdsEnabled()) return;
-  if (paused)
-    audio().PauseAll();
-  else if (stage_num > 0)
+  // Whether an app pause paused the audio and no return has resumed it yet. App-wide, like the
+  // audio service: a scene that changes during the pause resumes what its predecessor paused.
+  static bool audio_paused_by_app = false;
+  if (paused) {
+    audio_paused_by_app = AdsEnabled();
+    if (audio_paused_by_app) audio().PauseAll();
+  } else if (audio_paused_by_app) {
     audio().ResumeAll();
+    audio_paused_by_app = false;
+  }
 }
 
 }  // namespace qm

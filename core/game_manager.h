@@ -157,12 +157,17 @@ class GameManager : public Component {
   bool event_mode() const { return event_mode_; }
   Seq StageClear();
   Seq ShowJoint();
-  // Leaves the scene by key; `fade` (usually the top cover's fade-in) runs first if valid.
+  // Leaves the scene by key; `fade` (the top cover's fade-in, as a rule) runs first if valid.
+  // When the scene cannot be loaded, the error is logged, the top cover fades back out over the
+  // fade's time and the button limiters are given back: the player stays in this scene.
   Seq SceneMove(std::string scene_key, Seq fade);
-  void Next_Retry(const std::string& mode);
+  // Requests the load of the next stage's scene ("next") or this one ("retry"; else "Stage00").
+  SceneLoad Next_Retry(const std::string& mode);
   void InterstitialCall();
   // Shows the banner; the argument is not looked at.
   void AdsBanner(bool show);
+  // App pause: with ads enabled the audio pauses; the return resumes what the pause paused, in
+  // every scene.
   void OnAppPause(bool paused) override;
 
   // --- conveniences for scenes ---
@@ -182,6 +187,9 @@ class GameManager : public Component {
   void Warn(std::string_view what) const;
 
  private:
+  // The load a scene key asks for (SceneMove's table); not requested for a key that leads nowhere.
+  SceneLoad LoadByKey(const std::string& key);
+
   bool event_mode_ = false;
   std::map<std::string, std::function<void(int)>, std::less<>> ops_;
   GimmicTable* common_table_ = nullptr;

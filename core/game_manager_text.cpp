@@ -38,6 +38,19 @@ const TextEvent* GameManager::FindText(std::string_view name) const {
 }
 
 void GameManager::TextShow(const std::string& text_name, int text_num) {
+  const TextEvent* ev = FindText(text_name);
+  if (!ev) {
+    // Nothing to read and no tap that could end it: the window closes as after a text's end
+    // (close-up free, item boxes free, the back button) instead of waiting for good.
+    Debug::LogWarningFormat("text event \"{}\" is not in scene {}; the message window closes",
+                            text_name, engine().ActiveSceneName());
+    if (ui && ui->text) ui->text->StopScroll();
+    TextClose();
+    if (up_screen) SetShown(up_screen->blocker, false);
+    if (item) item->ItemBtnActive(true);
+    if (ui && ui->tool) ui->tool->ChangeBtnAction("back");
+    return;
+  }
   text_pointer = text_num == -1 ? 0 : text_num;
   if (ui && ui->tool) {
     SetShown(ui->tool->bottom.text_frame, true);
@@ -45,11 +58,7 @@ void GameManager::TextShow(const std::string& text_name, int text_num) {
     ui->tool->ChangeBtnAction("tap");
   }
   if (up_screen) SetShown(up_screen->blocker, true);
-  if (const TextEvent* ev = FindText(text_name)) {
-    Run(TextRun(ev, text_pointer, "scroll"), "TextRun");
-  } else {
-    Debug::LogFormat("text event '{}' not found", text_name);
-  }
+  Run(TextRun(ev, text_pointer, "scroll"), "TextRun");
 }
 
 void GameManager::TextShow(const LineRef& line) {

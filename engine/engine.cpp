@@ -51,9 +51,12 @@ Object* Engine::Find(std::string_view name) const {
   return persistent_->Find(name);
 }
 
-void Engine::LoadScene(const std::string& name, LoadMode mode) {
+SceneLoad Engine::LoadScene(const std::string& name, LoadMode mode) {
   last_requested_ = name;
-  pending_loads_.emplace_back(name, mode);
+  auto record = std::make_shared<SceneLoad::Record>();
+  record->scene = name;
+  pending_loads_.push_back({name, mode, record});
+  return SceneLoad(std::move(record));
 }
 
 bool Engine::LoadSceneNow(const std::string& name, LoadMode mode) {
@@ -69,7 +72,7 @@ bool Engine::BuildAndInstall(const std::string& name, LoadMode mode) {
   }
   std::unique_ptr<Scene> s = builder_(*this, name);
   if (!s) {
-    last_load_error_ = "scene \"" + name + "\" could not be built";
+    last_load_error_ = "could not be built";
     Debug::LogError("cannot load scene \"" + name + "\"" +
                     (scenes_.empty() ? std::string() : "; the current scene stays"));
     return false;
@@ -307,7 +310,11 @@ void Engine::EndOfFrame() {
   while (!pending_loads_.empty()) {
     auto loads = std::move(pending_loads_);
     pending_loads_.clear();
-    for (auto& [name, mode] : loads) BuildAndInstall(name, mode);
+    for (PendingLoad& load : loads) {
+      const bool built = BuildAndInstall(load.name, load.mode);
+      load.record->status = built ? SceneLoad::Status::Loaded : SceneLoad::Status::Failed;
+      if (!built) load.record->error = last_load_error_;
+    }
   }
   if (platform_.prefs) platform_.prefs->EndFrame();
   for (auto& cb : on_end_of_frame) cb();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene.h"
+#include "engine/scene_load.h"
 #include "engine/sequence.h"
 #include "platform/platform.h"
 
@@ -41,8 +42,10 @@ class Engine {
 
   // --- scenes ---
   void SetSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
-  // Requests a scene load; it happens at the end of the current frame (or of the next Step).
-  void LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
+  // Requests a scene load; it happens at the end of the current frame (or of the next Step). The
+  // answer tells the caller, from then on, whether the scene was loaded or why it was not (a
+  // failed load leaves the current scenes as they are).
+  SceneLoad LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
   // Loads a scene now, outside any frame (start-up and tests). False if it could not be built.
   bool LoadSceneNow(const std::string& name, LoadMode mode = LoadMode::Single);
   // Installs an already built scene now (tests build scenes in code).
@@ -125,13 +128,18 @@ class Engine {
   void EndOfFrame();
   void SweepDestroyed();
   bool BuildAndInstall(const std::string& name, LoadMode mode);
+  struct PendingLoad {
+    std::string name;
+    LoadMode mode;
+    std::shared_ptr<SceneLoad::Record> record;
+  };
   void Awaken(Scene& s);
 
   Platform platform_;
   SceneBuilder builder_;
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_;
-  std::vector<std::pair<std::string, LoadMode>> pending_loads_;
+  std::vector<PendingLoad> pending_loads_;
   std::string last_requested_;
   std::string last_load_error_;
   Scheduler scheduler_;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "persistence/save_keys.h"
+#include "persistence/vorn_data.h"
 #include "tests/core/panel_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace qm {
 namespace {
@@ -53,12 +57,67 @@ TEST(GameManagerSceneMove, KeysLeadToTheirScenes) {
     s.Build(c.scene);
     s.ads.interstitial_ready = true;
     s.gm->Run(s.gm->SceneMove(c.key, Seq()));
+    // From the start nothing else can be pressed.
+    EXPECT_TRUE(s.btn->system_limiter && s.btn->top_limiter && s.btn->bottom_limiter);
     s.Frames(1);
     EXPECT_EQ(s.loads, c.loads) << c.scene << " " << c.key;
     const bool asked = std::count(s.ads.calls.begin(), s.ads.calls.end(), "ShowInterstitial") > 0;
     EXPECT_EQ(asked, c.interstitial_asked) << c.scene << " " << c.key;
-    // Whatever happens, nothing else can be pressed any more.
-    EXPECT_TRUE(s.btn->system_limiter && s.btn->top_limiter && s.btn->bottom_limiter);
+    // None of these scenes can be built here: a load that failed gives the buttons back, a key
+    // that leads nowhere keeps them locked.
+    s.Frames(1);
+    EXPECT_EQ(s.btn->system_limiter, c.loads.empty()) << c.scene << " " << c.key;
+  }
+}
+
+// A scene that cannot be loaded (the title and the stage select do not exist yet) is no black
+// screen for good: the cover fades back out over the time it took to come in, the buttons are
+// given back as the scene change found them and the error names the scene.
+TEST(GameManagerSceneMove, ASceneThatCannotBeLoadedGivesThisSceneBack) {
+  struct Case {
+    const char* key;
+    float fade;  // the top cover's fade-in, 0 for none
+    const char* scene;
+  };
+  const Case cases[] = {
+      {"Title", 1, "Title"},
+      {"Select", 2, "Select"},
+      {"Next", 2, "Stage02"},
+      {"Stage05", 0, "Stage05"},
+  };
+  for (const Case& c : cases) {
+    test::LogCapture log;
+    PanelScene s;
+    s.Build("Stage01");
+    s.top_fade->Init(0);
+    s.top_fade->tap_area()->enabled = false;
+    s.btn->bottom_limiter = true;                    // a stage froze its bottom bar
+    s.gm->Run(s.btn->TopButtonLimiter(1), "timer");  // a press's lock, still running
+    s.gm->Run(s.gm->SceneMove(c.key, c.fade > 0 ? s.top_fade->FadeIn(c.fade, 0) : Seq()),
+              "SceneMove");
+    s.Seconds(c.fade);
+    s.Frames(2);  // the load was asked for, failed at the frame's end and was seen
+    EXPECT_EQ(s.loads, std::vector<std::string>{c.scene}) << c.key;
+    if (c.fade > 0) {
+      // The cover is still up while it fades back, and nothing can be pressed yet.
+      EXPECT_TRUE(s.top_fade->tap_area()->enabled) << c.key;
+      EXPECT_TRUE(s.btn->system_limiter) << c.key;
+      s.Seconds(c.fade);
+    }
+    EXPECT_FALSE(s.top_fade->tap_area()->enabled) << c.key;
+    EXPECT_FLOAT_EQ(s.top_fade->owner().Get<Sprite>()->color.a, 0.f) << c.key;
+    EXPECT_FALSE(s.btn->system_limiter) << c.key;
+    EXPECT_FALSE(s.btn->item_limiter) << c.key;
+    EXPECT_FALSE(s.btn->top_limiter) << c.key;    // the press's lock has had its time
+    EXPECT_TRUE(s.btn->bottom_limiter) << c.key;  // the stage's freeze holds
+    EXPECT_EQ(
+        std::count_if(s.engine.scheduler().Tasks().begin(), s.engine.scheduler().Tasks().end(),
+                      [](const auto& t) { return !t->finished && t->label == "SceneMove"; }),
+        0)
+        << c.key;
+    const std::string want = std::string("error: scene \"") + c.scene +
+                             "\" cannot be loaded (could not be built); Stage01 goes on";
+    EXPECT_NE(std::find(log.lines().begin(), log.lines().end(), want), log.lines().end()) << c.key;
   }
 }
 
@@ -273,6 +332,53 @@ TEST(GameManagerClear, TheJointPanelFollowsTheClearButtonsFade) {
     EXPECT_FALSE(s.btn->system_limiter);
     EXPECT_TRUE(s.ads.BannerShown());
   }
+}
+
+// The app's pause: with ads enabled it pauses the audio, and the return resumes what it paused, in
+// the test stage and outside the stages as in the stages, also when the scene changed meanwhile.
+class GameManagerAppPause : public ::testing::Test {
+ protected:
+  static void AdsSetting(const char* value) {
+    VornDataAsset settings;
+    settings.Add(Data("adenable", value, DEVICE_TYPE::ALL, LOAD_TYPE::ON, false, DATA_TYPE::APPLI));
+    VornDataUtility::Adopt(std::move(settings));
+  }
+  void SetUp() override { AdsSetting("adon"); }
+  void TearDown() override { VornData::Configure({}); }
+};
+
+TEST_F(GameManagerAppPause, TheReturnResumesTheAudioInEveryScene) {
+  for (const char* scene : {"Stage00", "Stage01", "Stage08", "Title", "Opening", "Ending"}) {
+    PanelScene s;
+    s.Build(scene);
+    s.audio.PlayMusic("stage");
+    s.engine.SetPaused(true);
+    EXPECT_TRUE(s.audio.paused()) << scene;
+    s.Frames(3);
+    s.engine.SetPaused(false);
+    EXPECT_FALSE(s.audio.paused()) << scene;
+    EXPECT_EQ(s.audio.music(), "stage") << scene;
+  }
+}
+
+TEST_F(GameManagerAppPause, ASceneChangeDuringThePauseStillResumes) {
+  PanelScene s;
+  s.Build("Stage01");
+  s.engine.SetPaused(true);
+  s.Build("Title");  // the next scene's controller sees only the return
+  s.engine.SetPaused(false);
+  EXPECT_FALSE(s.audio.paused());
+}
+
+TEST_F(GameManagerAppPause, WithAdsOffThePauseLeavesTheAudioAlone) {
+  AdsSetting("adoff");
+  PanelScene s;
+  s.Build("Stage01");
+  s.engine.SetPaused(true);
+  EXPECT_FALSE(s.audio.paused());
+  s.audio.PauseAll();  // paused by someone else: not the app pause's to resume
+  s.engine.SetPaused(false);
+  EXPECT_TRUE(s.audio.paused());
 }
 
 }  // namespace

@@ -26,9 +26,12 @@
 #include "engine/engine.h"
 #include "engine/graphics.h"
 #include "loader/content_library.h"
+#include "tests/support/log_capture.h"
 
 namespace qm {
 namespace {
+
+using test::LogCapture;
 
 constexpr double kDt = 1.0 / 60;
 
@@ -598,20 +601,38 @@ TEST(TextShow, AnOvertakenTextDoesNotTurnTheNewOneToBack) {
   EXPECT_TRUE(s.item_cover->active_self());
 }
 
-TEST(TextShow, UnknownEventShowsAnEmptyWindowWithTheTapButton) {
-  TextScene s({Conversation()});
-  s.label->text.clear();
-  s.gm->TextShow("NoSuchEvent", 2);
-  EXPECT_EQ(s.gm->text_pointer, 2);
-  EXPECT_TRUE(s.tool->bottom.text_frame->active_self());
-  EXPECT_TRUE(s.tool->bottom.chara_frame->active_self());
-  EXPECT_EQ(s.Action(), "tap");
-  EXPECT_TRUE(s.up->blocker->active_self());
-  EXPECT_EQ(s.text->now_event, nullptr);
-  s.Frames(60);
-  EXPECT_EQ(s.label->text, "");
-  s.gm->TextChange();  // nothing is running: the tap does nothing
-  EXPECT_EQ(s.gm->text_pointer, 2);
+// A text event that is not in the scene cannot be read or tapped through: the window is not left
+// open with a tap button that does nothing. It closes as after a text's end, also over a text that
+// was still running, and the warning names the event and the scene.
+TEST(TextShow, AnUnknownEventIsLoggedAndTheWindowCloses) {
+  for (bool text_running : {false, true}) {
+    LogCapture log;
+    TextScene s({Conversation()});
+    if (text_running) {
+      s.gm->TextShow("Talk", 0);
+      s.Frames(2);
+      ASSERT_FALSE(s.text->text_completed);
+      ASSERT_TRUE(s.item_cover->active_self());
+    }
+    s.gm->TextShow("NoSuchEvent", 2);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"warning: text event \"NoSuchEvent\" is not in scene "
+                                       "Stage01; the message window closes"})
+        << text_running;
+    EXPECT_FALSE(s.tool->bottom.text_frame->active_self()) << text_running;
+    EXPECT_FALSE(s.tool->bottom.chara_frame->active_self()) << text_running;
+    EXPECT_EQ(s.Action(), "back") << text_running;
+    EXPECT_FALSE(s.up->blocker->active_self()) << text_running;
+    EXPECT_FALSE(s.item_cover->active_self()) << text_running;
+    EXPECT_EQ(s.text->now_event, nullptr) << text_running;
+    EXPECT_EQ(s.gm->text_pointer, 0) << text_running;
+    // The abandoned text types no further and does not reopen anything.
+    const std::string shown = s.label->text;
+    s.Frames(120);
+    EXPECT_EQ(s.label->text, shown) << text_running;
+    EXPECT_TRUE(s.text->text_completed) << text_running;
+    EXPECT_EQ(s.Action(), "back") << text_running;
+  }
 }
 
 TEST(TextShow, MinusOneStartsAtTheFirstEntry) {

@@ -894,6 +894,8 @@ TEST_F(LockStageTest, NumberFailureHoldsEventModeASecondThenShowsTheLine) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Build(LockSceneYaml()), "");
+    // The line of a wrong entry: "Common_01" from entry 4 (a missing event would close the window).
+    stage->stage_text.push_back(TextEvent{"Common_01", std::vector<TextParameter>(6)});
     const std::string prefix = std::string(c.panel) == "Number" ? "NumKey" : "SixKey";
     for (char ch : c.keys) {
       Tap(prefix + ch);
