@@ -73,7 +73,14 @@ void UpscreenManager::UpscreenSet() {
   objects.clear();
   positions.clear();
 
-  auto add = [this](Object* o) {
+  // Every close-up is parked out of view in a row to the right of the manager, in the order of
+  // the file: a scene never writes where a close-up waits. Its depth is kept when written (the
+  // town's are at -2), otherwise it takes the close-ups' depth.
+  const Vec3 home = owner().WorldPosition();
+  auto add = [this, home](Object* o) {
+    const float z = o->local_position.z != 0 ? o->WorldPosition().z : home.z + kCloseupDepth;
+    o->SetWorldPosition(
+        {home.x + kParkX + kParkStep * static_cast<float>(objects.size()), home.y, z});
     objects.push_back(o);
     positions.push_back(o->WorldPosition());
   };

@@ -20,6 +20,9 @@ class UpscreenManager : public Component {
 
   std::vector<Object*> objects;      // every close-up, in the order collected
   std::vector<Vec3> positions;       // parking (world) position of each, same index
+  // Where close-ups wait: from x = kParkX beside the manager, kParkStep apart, at kCloseupDepth
+  // unless their file gives a depth.
+  static constexpr float kParkX = 600, kParkStep = 20, kCloseupDepth = -2;
   std::vector<std::string> up_data;  // the stack of open close-up names, oldest first
   std::string now_up;                // the close-up in view, empty when none
   std::string prev_up;               // the one under it, empty when none
