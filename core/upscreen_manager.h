@@ -18,8 +18,8 @@ class UpscreenManager : public Component {
  public:
   static constexpr std::string_view kTypeName = "UpscreenManager";
 
-  std::vector<Object*> objects;      // every close-up, in the order collected
-  std::vector<Vec3> positions;       // parking (world) position of each, same index
+  std::vector<Object*> objects;  // every close-up, in the order collected
+  std::vector<Vec3> positions;   // parking (world) position of each, same index
   // Where close-ups wait: from x = kParkX beside the manager, kParkStep apart, at kCloseupDepth
   // unless their file gives a depth.
   static constexpr float kParkX = 600, kParkStep = 20, kCloseupDepth = -2;

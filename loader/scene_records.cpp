@@ -76,7 +76,7 @@ void ParseList(const Value& list, std::vector<ObjectRecord>& out, const Ctx& c) 
   out.reserve(list.items.size());
   for (const Value& item : list.items) {
     if (item.IsMap() && item.Get("include")) {
-      CheckKeys(item, {"include", "add"}, c, "an include entry");
+      CheckKeys(item, {"include", "add", "with"}, c, "an include entry");
       const Value* inc = item.Get("include");
       if (!inc->IsScalar() || inc->text.empty()) {
         c.Report(inc->line, "'include' must name a file relative to the content folder");
@@ -86,6 +86,12 @@ void ParseList(const Value& list, std::vector<ObjectRecord>& out, const Ctx& c) 
       r.file = c.file;
       r.line = inc->line;
       r.include = inc->text;
+      if (const Value* with = item.Get("with")) {
+        if (with->IsMap())
+          r.with = *with;
+        else
+          c.Report(with->line, "'with' must map names to the values a piece takes for ${name}");
+      }
       if (const Value* add = item.Get("add")) {
         if (!add->IsMap()) {
           c.Report(add->line, "'add' must map object names of the included file to object lists");
@@ -284,6 +290,55 @@ ObjectRecord* FindRecord(ObjectRecord& o, std::string_view name) {
   return nullptr;
 }
 
+// Puts the include's values in for "${key}": a scalar that is exactly "${key}" becomes the value
+// (a list, say); a key inside a longer text is replaced by the value's text. What is left unknown
+// is reported at the include's line.
+struct Substitution {
+  const Value& with;
+  const std::string& file;
+  int line;
+  Problems& out;
+
+  const Value* Find(std::string_view key) const { return with.IsMap() ? with.Get(key) : nullptr; }
+  bool Text(std::string& t) const {
+    size_t at = 0;
+    while ((at = t.find("${", at)) != std::string::npos) {
+      const size_t end = t.find('}', at);
+      if (end == std::string::npos) break;
+      const std::string key = t.substr(at + 2, end - at - 2);
+      const Value* v = Find(key);
+      if (!v || !v->IsScalar()) {
+        out.push_back(
+            {file, line,
+             fmt::format("include: no text value for '${{{}}}' (give it under 'with')", key)});
+        return false;
+      }
+      t.replace(at, end - at + 1, v->text);
+      at += v->text.size();
+    }
+    return true;
+  }
+  void In(Value& v) const {
+    if (v.IsScalar() && v.text.size() > 3 && v.text.rfind("${", 0) == 0 && v.text.back() == '}' &&
+        v.text.find('}') == v.text.size() - 1) {
+      if (const Value* w = Find(std::string_view(v.text).substr(2, v.text.size() - 3))) {
+        const int keep_line = v.line;
+        v = *w;
+        v.line = keep_line;
+        return;
+      }
+    }
+    if (v.IsScalar()) Text(v.text);
+    for (Value& i : v.items) In(i);
+    for (Value::Entry& e : v.entries) In(e.value);
+  }
+  void In(ObjectRecord& o) const {
+    Text(o.name);
+    for (ComponentRecord& c : o.components) In(c.fields);
+    for (ObjectRecord& ch : o.children) In(ch);
+  }
+};
+
 void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
             std::vector<std::string>& stack, Problems& out, size_t* count,
             std::vector<ObjectRecord>& into) {
@@ -313,6 +368,8 @@ void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
     std::vector<ObjectRecord> expanded;
     Expand(piece->objects, pieces, stack, out, count, expanded);
     stack.pop_back();
+    const Substitution subst{r.with, *r.file, r.line, out};
+    for (ObjectRecord& o : expanded) subst.In(o);
     for (const AdditionRecord& a : r.additions) {
       ObjectRecord* under = nullptr;
       for (ObjectRecord& o : expanded)

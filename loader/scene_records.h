@@ -38,6 +38,7 @@ struct ObjectRecord {
   int line = 0;
   std::string include;  // set on an include entry of a raw list; never in an expanded tree
   std::vector<AdditionRecord> additions;  // include entries only
+  Value with;  // include entries only: a map of values put in for "${key}" in the piece
   std::string name;
   Vec3 position;
   Vec3 rotation;

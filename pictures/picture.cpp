@@ -669,6 +669,9 @@ std::vector<std::string> UsedSpriteNames(const std::filesystem::path& content_di
         Collect(root, names);
     }
   }
+  // A piece's "${item}" is a placeholder; what an include puts in for it is an item name, which
+  // is collected where the include writes it.
+  std::erase_if(names, [](const std::string& n) { return n.find("${") != std::string::npos; });
   return {names.begin(), names.end()};
 }
 

@@ -36,6 +36,32 @@ TEST_F(LoaderFixture, IncludeSplicesObjectsWhereItStandsAndNests) {
   EXPECT_EQ(s->Find("Sc00_Box")->space(), Space::World);
 }
 
+TEST_F(LoaderFixture, IncludeWithPutsItsValuesIntoThePieceAndReportsOnesItLacks) {
+  content.Write("shared/card.yaml",
+                "objects:\n  - name: \"${item}\"\n    children:\n"
+                "      - name: \"${item}_Picture\"\n"
+                "        sprite: {name: \"${item}\", size: \"${size}\"}\n");
+  content.Write("scenes/S.yaml",
+                "scene: S\nobjects:\n"
+                "  - {include: shared/card.yaml, with: {item: item_cup_01, size: [2.0, 3.0]}}\n"
+                "  - {include: shared/card.yaml, with: {item: item_pen_01, size: [1.0, 1.0]}}\n");
+  Problems out;
+  auto s = BuildFrom("S", out);
+  ASSERT_NE(s, nullptr) << Join(out);
+  Object* pic = s->Find("item_cup_01_Picture");
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NE(pic->Get<Sprite>(), nullptr);
+  EXPECT_EQ(pic->Get<Sprite>()->sprite_name, "item_cup_01");
+  EXPECT_EQ(pic->Get<Sprite>()->size, (Vec2{2.0f, 3.0f}));
+  EXPECT_NE(s->Find("item_pen_01_Picture"), nullptr);
+
+  content.Write("scenes/T.yaml",
+                "scene: T\nobjects:\n  - {include: shared/card.yaml, with: {size: [1, 1]}}\n");
+  Problems bad;
+  EXPECT_EQ(BuildFrom("T", bad), nullptr);
+  EXPECT_THAT(Join(bad), HasSubstr("scenes/T.yaml:3: include: no text value for '${item}'"));
+}
+
 TEST_F(LoaderFixture, IncludeCycleIsReportedAtTheIncludeThatClosesIt) {
   content.Write("shared/a.yaml", "objects:\n  - name: A\n  - include: shared/b.yaml\n");
   content.Write("shared/b.yaml",
