@@ -101,6 +101,10 @@ void StageScript::Bind(StageScript& self, Binder& b) {
       if (!check.Known(NameKind::Sound, *s))
         check.Report(line, fmt::format("{} plays the sound entry '{}', which does not exist",
                                        self.TypeName(), *s));
+    for (const auto& m : self.music_)
+      if (!check.Known(NameKind::Music, *m))
+        check.Report(line, fmt::format("{} plays the music entry '{}', which does not exist",
+                                       self.TypeName(), *m));
     auto closeup_exists = [&](const std::string& name) {
       for (Object* o : check.Objects())
         if (o->name() == name && o->parent() &&
@@ -208,6 +212,10 @@ const std::string& StageScript::UseSound(std::string name) {
 const std::string& StageScript::UseCloseup(std::string name) {
   closeups_.push_back(std::make_unique<std::string>(std::move(name)));
   return *closeups_.back();
+}
+const std::string& StageScript::UseMusic(std::string name) {
+  music_.push_back(std::make_unique<std::string>(std::move(name)));
+  return *music_.back();
 }
 const std::string& StageScript::UseItem(std::string name) {
   items_.push_back(std::make_unique<std::string>(std::move(name)));

@@ -73,6 +73,9 @@ class StageScript : public StageController {
   void LockFailed(int num);
   StageLock* FindLock(int num);
 
+  // Puts the starting items in (StandardStart does, between the base start and the usual start).
+  void GiveStartItems();
+
   // Registers `T` with the lock methods InputAction01..09, InputClear01..09, InputFaild01..09.
   template <class T>
   static void Register(ComponentRegistry& r);
@@ -90,8 +93,6 @@ class StageScript : public StageController {
   // The usual start of the stage pattern: the base start, the starting items, music and covers,
   // then "TextUp" with "Intro" from its first line.
   Seq StandardStart();
-  // Puts the starting items in (step between the base start and the usual start).
-  void GiveStartItems();
   // The clear start: clear_flg 1, top and bottom limiters set, scene taps off, both bars out over
   // 1.5 s (waiting for the bottom one).
   Seq ClearStart();
@@ -102,16 +103,17 @@ class StageScript : public StageController {
   // --- names used from C++, declared once (as members) and checked with the scene ---
   // A text line "Event.label", resolved to its entry when the scene is built.
   const LineRef& UseLine(std::string written);
-  // A sound entry, a close-up, an item; the name is returned as given.
+  // A sound entry, a close-up, an item, a music entry; the name is returned as given.
   const std::string& UseSound(std::string name);
   const std::string& UseCloseup(std::string name);
   const std::string& UseItem(std::string name);
+  const std::string& UseMusic(std::string name);
 
  private:
   void VerifyLocks(SceneCheck& check) const;
   SequenceHandle stage_clear_;
   std::vector<std::unique_ptr<LineRef>> lines_;
-  std::vector<std::unique_ptr<std::string>> sounds_, closeups_, items_;
+  std::vector<std::unique_ptr<std::string>> sounds_, closeups_, items_, music_;
 };
 
 // --- registration ---

@@ -14,9 +14,12 @@
 #include "core/game_manager.h"
 #include "core/gimmic_table.h"
 #include "core/item_manager.h"
+#include "core/scene_objects.h"
 #include "core/ui_manager.h"
 #include "core/ui_text.h"
 #include "core/upscreen_manager.h"
+#include "kit/blink.h"
+#include "kit/stage_script.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
 #include "platform/files.h"
@@ -201,6 +204,92 @@ TEST_F(KitRows, TheFirstRowWhoseStageConditionHoldsRuns) {
   EXPECT_TRUE(marker->active_self());
 }
 
+// The kit's stage patterns on the shipped test stage's controller (a StageScript).
+class KitPatterns : public ::testing::Test {
+ protected:
+  ShippedStage s;
+  StageScript* stage = nullptr;
+  void SetUp() override {
+    ASSERT_NE(s.gm, nullptr);
+    stage = dynamic_cast<StageScript*>(s.gm);
+    ASSERT_NE(stage, nullptr);
+  }
+  Object& Make(const char* name) { return s.engine.active_scene()->Create(name); }
+};
+
+TEST_F(KitPatterns, StartingItemsComeSilentlyOnlyWhenThePreferenceSaysSo) {
+  Object& lying = Make("Coin");
+  stage->start_items = {{"item_dummy_01", {"get_money", "true"}, {&lying}}};
+  stage->GiveStartItems();
+  EXPECT_FALSE(stage->item->ItemHaving("item_dummy_01"));
+  EXPECT_TRUE(lying.active_self());
+  s.prefs.SetString("get_money", "true");
+  stage->GiveStartItems();
+  EXPECT_TRUE(stage->item->ItemHaving("item_dummy_01"));
+  EXPECT_FALSE(lying.active_self());
+  EXPECT_EQ(stage->item->item_state, "") << "put in, not selected";
+}
+
+TEST_F(KitPatterns, TheDragClearStartsOnceInsideTheWindowAndStopsTheDrag) {
+  Object& map = Make("Map");
+  auto& drag = map.Add<DragMoveObject>();
+  int runs = 0;
+  stage->DeclareOp("MapClear", [&runs](int) { ++runs; });
+  stage->drag_clear = {{&drag, {0.85f, -0.43f}, {0.86f, -0.39f}, "MapClear"}};
+  for (Vec3 p : {Vec3{0.84f, -0.40f, 0}, Vec3{0.855f, -0.44f, 0}}) {
+    map.local_position = p;
+    s.Seconds(0.05);
+  }
+  EXPECT_EQ(runs, 0);
+  map.local_position = {0.86f, -0.39f, 0};  // the bounds are inclusive
+  s.Seconds(0.05);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(drag.pause_flg);
+  EXPECT_EQ(stage->clear_flg, 1);
+  s.Seconds(0.1);
+  EXPECT_EQ(runs, 1) << "it clears once";
+}
+
+TEST_F(KitPatterns, AnOverlayLockShowsInEventModeAndAWrongAnswerHidesIt) {
+  Object& trigger = Make("Lock_Open");
+  Object& panel = Make("Keyboard");
+  panel.SetActive(false);
+  StageLock lock;
+  lock.num = 2;
+  lock.feed = "self";
+  lock.object = &panel;
+  lock.shown_by = "Lock_Open";
+  lock.then_open = "TextUp";
+  stage->locks.push_back(lock);
+  stage->Gimmic(&trigger, nullptr);
+  EXPECT_TRUE(panel.active_self());
+  EXPECT_TRUE(stage->event_mode());
+  stage->LockFailed(2);
+  s.Seconds(0.1);
+  EXPECT_FALSE(panel.active_self());
+  s.Seconds(1.2);
+  EXPECT_FALSE(stage->event_mode());
+  ASSERT_NE(stage->ui->text->now_event, nullptr);
+  EXPECT_EQ(stage->ui->text->now_event->event_name, "Common_01");
+}
+
+TEST_F(KitPatterns, ALampBlinksWhileItsGuardHolds) {
+  Object& a = Make("LampA");
+  Object& b = Make("LampB");
+  bool on = true;
+  SequenceHandle h = stage->Run(BlinkLoop({&a, &b}, 0.5, [&on] { return on; }));
+  s.Seconds(0.1);
+  EXPECT_TRUE(a.active_self());
+  EXPECT_FALSE(b.active_self());
+  s.Seconds(0.5);
+  EXPECT_FALSE(a.active_self());
+  EXPECT_TRUE(b.active_self());
+  on = false;
+  s.Seconds(1.0);
+  EXPECT_FALSE(h.Running());
+  EXPECT_TRUE(b.active_self()) << "the lamps stay as they were";
+}
+
 TEST(KitRuntime, AnUnknownOperationOrAThrowingCallIsLoggedAndPlayGoesOn) {
   ShippedStage s;
   ASSERT_NE(s.gm, nullptr);
@@ -289,6 +378,15 @@ TEST_F(AuthoringMistake, EachAuthoringMistakeIsReportedWithFileLineAndName) {
     }
     EXPECT_TRUE(found) << c.what << " (line " << line << "):\n" << all;
   }
+}
+
+TEST_F(AuthoringMistake, AStageWithoutItsHintLineIsReported) {
+  EXPECT_TRUE(CheckHintEntries(dir, {"Stage00", "Stage01", "Title"}).empty());
+  Replace("hint/hint02.txt", "hint_01", "hint_91");
+  const Problems p = CheckHintEntries(dir, {"Stage00", "Stage01"});
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].file, "hint/hint02.txt");
+  EXPECT_NE(p[0].message.find("hint_01"), std::string::npos) << p[0].message;
 }
 
 TEST_F(AuthoringMistake, LabelsMustMatchAcrossLanguages) {
