@@ -179,8 +179,14 @@ int App::RunScript() {
     for (const ScriptError& e : errors) err_ << fmt::format("{}:{}: {}\n", file, e.line, e.message);
     return 2;
   }
-  if (!Init() || !StartScene()) return 1;
+  if (!Init()) return 1;
   ScriptRunner runner(*engine_, out_);
+  // The save is seeded before the start scene is built: its creation and start read the values.
+  if (const std::string seeded = runner.SeedSave(script); !seeded.empty()) {
+    err_ << fmt::format("{}: {}\n", file, seeded);
+    return 1;
+  }
+  if (!StartScene()) return 1;
   // Stage-controller scenes answer through the running controller; others through their own probe.
   StageProbe stage_probe;
   runner.SetProbeFinder([&stage_probe](Engine& e) -> ScriptProbe* {

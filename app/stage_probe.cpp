@@ -62,6 +62,10 @@ std::string StageProbe::MessageText() const {
   return gm_->ui->text->text_labels->PlainText();
 }
 
+bool StageProbe::Typing() const {
+  return gm_ && gm_->ui && gm_->ui->text && !gm_->ui->text->text_completed;
+}
+
 std::string StageProbe::Busy() const {
   if (!gm_) return {};
   // The controller's start sequence (set-up, start location, hint texts, the opening fade) runs
@@ -72,7 +76,7 @@ std::string StageProbe::Busy() const {
       return "scene starting";
   if (gm_->event_mode()) return "event mode";
   if (gm_->ui) {
-    if (gm_->ui->text && !gm_->ui->text->text_completed) return "text typing";
+    if (Typing()) return "text typing";
     if (Fading(gm_->ui->top_fade) || Fading(gm_->ui->mid_fade)) return "cover fade";
     // Only the top cover lies over everything; the middle cover stays up under the panels and the
     // message window at a stage's end, which take input above it.

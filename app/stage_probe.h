@@ -18,6 +18,7 @@ class StageProbe : public ScriptProbe {
   std::vector<std::string> Items() const override;
   std::string SelectedItem() const override;
   std::string MessageText() const override;
+  bool Typing() const override;
   std::string Busy() const override;
   std::string MoveTo(int n) override;
   std::vector<Object*> KeysFor(std::string_view panel, const std::optional<std::string>& text,

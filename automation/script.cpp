@@ -65,7 +65,7 @@ std::string_view StripComment(std::string_view line) {
 struct ExpectForm {
   ExpectKind kind;
   const char* usage;
-  enum Shape { Name, Int, Rest, KeyValue } shape;
+  enum Shape { Name, Int, Rest, KeyValue, Nothing } shape;
 };
 
 const std::map<std::string_view, ExpectForm>& ExpectTable() {
@@ -85,6 +85,9 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"sound", {ExpectKind::Sound, "expect sound NAME", ExpectForm::Name}},
       {"button", {ExpectKind::Button, "expect button HANDLER", ExpectForm::Name}},
       {"no-button", {ExpectKind::NoButton, "expect no-button HANDLER", ExpectForm::Name}},
+      {"music", {ExpectKind::Music, "expect music NAME|none", ExpectForm::Name}},
+      {"typing", {ExpectKind::Typing, "expect typing", ExpectForm::Nothing}},
+      {"no-typing", {ExpectKind::NoTyping, "expect no-typing", ExpectForm::Nothing}},
   };
   return t;
 }
@@ -186,6 +189,31 @@ std::string ParseLine(std::string_view line, Command& c) {
         c.has_text = true;
         break;
       }
+      case ExpectForm::Nothing:
+        if (!vs.empty())
+          return fmt::format("usage: {} takes no argument, got \"{}\"", form.usage, value);
+        break;
+    }
+  } else if (verb == "set-pref") {
+    c.kind = CommandKind::SetPref;
+    std::string_view value;
+    c.name = NextWord(rest, &value);
+    if (c.name.empty() || value.empty())
+      return fmt::format("usage: set-pref KEY VALUE, got \"{}\"", rest);
+    c.text = value;
+    c.has_text = true;
+    const std::optional<keys::StoreType> type = keys::TypeOfKey(c.name);
+    if (!type)
+      return fmt::format("set-pref: \"{}\" is not a key of the save (persistence/save_keys.h)",
+                         c.name);
+    c.pref_type = *type;
+    if (c.pref_type == keys::StoreType::Int) {
+      int v = 0;
+      if (!ParseInt(value, &v))
+        return fmt::format("set-pref: {} holds a whole number, got \"{}\"", c.name, value);
+      c.pref_number = v;
+    } else if (c.pref_type == keys::StoreType::Float && !ParseNumber(value, &c.pref_number)) {
+      return fmt::format("set-pref: {} holds a number, got \"{}\"", c.name, value);
     }
   } else if (verb == "dump") {
     c.kind = CommandKind::Dump;
@@ -213,6 +241,7 @@ std::vector<ScriptError> ParseScript(std::string_view text, Script& out) {
   out.commands.clear();
   int line_no = 0;
   size_t pos = 0;
+  bool other_seen = false;  // a command other than set-pref came before
   while (pos < text.size()) {
     ++line_no;
     const auto nl = text.find('\n', pos);
@@ -224,6 +253,11 @@ std::vector<ScriptError> ParseScript(std::string_view text, Script& out) {
     c.line = line_no;
     c.source = line;
     std::string err = ParseLine(line, c);
+    if (err.empty() && c.kind == CommandKind::SetPref && other_seen)
+      err =
+          "set-pref after other commands: the save is seeded before the scene starts, so "
+          "set-pref lines come first";
+    if (c.kind != CommandKind::SetPref) other_seen = true;
     if (err.empty())
       out.commands.push_back(std::move(c));
     else
@@ -258,6 +292,8 @@ std::string_view CommandName(CommandKind k) {
       return "log";
     case CommandKind::Screenshot:
       return "screenshot";
+    case CommandKind::SetPref:
+      return "set-pref";
   }
   return "?";
 }

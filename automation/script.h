@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/save_keys.h"
+
 namespace qm {
 
 enum class CommandKind {
@@ -22,6 +24,7 @@ enum class CommandKind {
   Dump,        // dump [NAME]
   Log,         // log TEXT
   Screenshot,  // screenshot FILE
+  SetPref,     // set-pref KEY VALUE (only before every other command)
 };
 
 enum class ExpectKind {
@@ -40,6 +43,9 @@ enum class ExpectKind {
   Sound,
   Button,
   NoButton,
+  Music,     // the music entry playing now
+  Typing,    // the message window is still typing its text
+  NoTyping,  // it is not
 };
 
 struct Command {
@@ -53,6 +59,9 @@ struct Command {
   double x = 0, y = 0;  // tap-at, drag
   double seconds = 0;   // wait, settle
   int number = 0;       // move N, expect location N, press index
+  // set-pref: the key's type in the save and, for a number key, the value (`text` as written).
+  keys::StoreType pref_type = keys::StoreType::Text;
+  double pref_number = 0;
 };
 
 struct ScriptError {
@@ -67,7 +76,9 @@ struct Script {
 
 // Parses a whole script into `out.commands`. A '#' at the start of a line or after a blank starts
 // a comment (so a text argument cannot hold " #"); blank lines are skipped. Every malformed line
-// is reported; `out` is only meant to be run when the returned list is empty.
+// is reported; `out` is only meant to be run when the returned list is empty. `set-pref` lines
+// come before every other command (the save is seeded before the scene starts) and name a key of
+// the save with a value of its type.
 std::vector<ScriptError> ParseScript(std::string_view text, Script& out);
 
 // The name a command is written with ("tap", "expect", ...), for messages.

@@ -29,6 +29,8 @@ class ScriptProbe {
   virtual std::string SelectedItem() const = 0;
   // The message window's text as the player reads it now (without markup).
   virtual std::string MessageText() const = 0;
+  // Whether the message window is still typing its text (the entry is not yet fully shown).
+  virtual bool Typing() const = 0;
   // Why the scene does not take input now ("text typing", "event mode", "cover up"), or empty
   // when it does. The runner adds "scene change pending" on its own.
   virtual std::string Busy() const = 0;

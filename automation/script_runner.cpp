@@ -115,6 +115,27 @@ void ScriptRunner::Frame() {
   if (after_frame_) after_frame_();
 }
 
+std::string ScriptRunner::SeedSave(const Script& script) {
+  PreferenceStore* prefs = engine_.platform().prefs;
+  for (const Command& c : script.commands) {
+    if (c.kind != CommandKind::SetPref) continue;
+    if (!prefs) return "set-pref: no preference store";
+    switch (c.pref_type) {
+      case keys::StoreType::Int:
+        prefs->SetInt(c.name, static_cast<int32_t>(c.pref_number));
+        break;
+      case keys::StoreType::Float:
+        prefs->SetFloat(c.name, static_cast<float>(c.pref_number));
+        break;
+      case keys::StoreType::Text:
+        prefs->SetString(c.name, c.text);
+        break;
+    }
+  }
+  seeded_ = true;
+  return {};
+}
+
 ScriptResult ScriptRunner::Run(const Script& script) {
   ScriptResult r;
   if (auto* audio = dynamic_cast<HeadlessAudio*>(engine_.platform().audio))
@@ -173,6 +194,10 @@ std::string ScriptRunner::RunCommand(const Command& c) {
       break;
     case CommandKind::Log:
       out_ << c.text << "\n";
+      break;
+    case CommandKind::SetPref:
+      // The value went into the save before the scene started; too late to write it now.
+      if (!seeded_) err = "the save was not seeded before the scene started (SeedSave)";
       break;
     case CommandKind::Screenshot:
       if (!screenshot_)
@@ -380,6 +405,16 @@ std::string ScriptRunner::Expect(const Command& c) {
       if (played_.empty()) return "no sound played in the previous step";
       return fmt::format("the previous step played {}", List(played_));
     }
+    case ExpectKind::Music: {
+      auto* audio = dynamic_cast<HeadlessAudio*>(engine_.platform().audio);
+      if (!audio) return "no music record (audio is not the headless service)";
+      const std::string& now = audio->music();
+      const std::string want = name == "none" ? std::string() : name;
+      if (now == want && (now.empty() || !audio->paused())) return {};
+      if (now.empty()) return "no music is playing";
+      if (now == want) return fmt::format("\"{}\" is paused with all audio", now);
+      return fmt::format("the music playing is \"{}\"", now);
+    }
     case ExpectKind::Button:
     case ExpectKind::NoButton: {
       const std::vector<Object*> buttons = ShownButtons(engine_, name);
@@ -408,6 +443,8 @@ std::string ScriptRunner::Expect(const Command& c) {
     case ExpectKind::Item:
     case ExpectKind::NoItem:
     case ExpectKind::Selected:
+    case ExpectKind::Typing:
+    case ExpectKind::NoTyping:
       break;
   }
   ScriptProbe* p = Probe();
@@ -435,6 +472,15 @@ std::string ScriptRunner::Expect(const Command& c) {
       const bool has = std::find(items.begin(), items.end(), name) != items.end();
       if (has == (c.expect == ExpectKind::Item)) return {};
       return items.empty() ? "the inventory is empty" : "the inventory holds " + List(items);
+    }
+    case ExpectKind::Typing:
+    case ExpectKind::NoTyping: {
+      const bool typing = p->Typing();
+      if (typing == (c.expect == ExpectKind::Typing)) return {};
+      const std::string text = p->MessageText();
+      if (typing) return fmt::format("the message window is still typing (\"{}\" so far)", text);
+      if (text.empty()) return "the message window is not typing (it shows nothing)";
+      return fmt::format("the message window is not typing (it shows \"{}\" in full)", text);
     }
     default:
       return {};

@@ -33,6 +33,10 @@ namespace qm {
 //                     and dumps run none, so several checks may follow one action)
 //   expect button H   a shown button calling H with an enabled tap area that the hit test at its
 //                     centre reaches (not covered)
+//   expect music NAME the music entry playing now (none: no entry), audio not paused
+//   expect typing     the probe's message window is still typing its text (no-typing: it is not)
+//   set-pref KEY VAL  written by SeedSave before the start scene is loaded; as a step it only
+//                     checks that SeedSave ran
 // The other checks read the scene (scene, shown, hidden), the preference store (pref, no-pref),
 // or the probe (location, closeup, item, no-item, selected, text); `expect text` without a probe
 // reads the Label of the object "MessageLabel".
@@ -59,6 +63,10 @@ class ScriptRunner {
   // Called after every frame the runner steps (a window draws and takes its events there).
   void SetFrameHook(std::function<void()> h) { after_frame_ = std::move(h); }
 
+  // Writes the script's set-pref values into the preference store, each with its key's type.
+  // Call it before the start scene is loaded, so that the scene's creation and start sequence read
+  // them. Returns an error text, empty on success.
+  std::string SeedSave(const Script& script);
   // Runs every command in order; stops at the first failing one.
   ScriptResult Run(const Script& script);
   // Runs one command. Returns an error text (what was found instead), empty when it passed.
@@ -88,6 +96,7 @@ class ScriptRunner {
   ScreenshotHook screenshot_;
   std::function<void()> after_frame_;
   std::vector<std::string> played_;  // sounds started during the last command that ran frames
+  bool seeded_ = false;              // SeedSave ran
 };
 
 // Shown objects of every loaded scene (and those kept across scenes), depth first in tree order.

@@ -83,4 +83,26 @@ std::span<const KeyInfo> FixedKeys() {
   return kFixed;
 }
 
+namespace {
+// `s` is one or more decimal digits.
+bool Digits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+}  // namespace
+
+std::optional<StoreType> TypeOfKey(std::string_view name) {
+  for (const KeyInfo& k : kFixed)
+    if (k.name == name) return k.type;
+  if (name.starts_with("ClearStage") && Digits(name.substr(10))) return StoreType::Text;
+  if (name.starts_with("Hint")) {
+    const std::string_view rest = name.substr(4);
+    const auto sep = rest.find('_');
+    if (sep == std::string_view::npos ? Digits(rest)
+                                      : Digits(rest.substr(0, sep)) && Digits(rest.substr(sep + 1)))
+      return StoreType::Text;
+  }
+  if (name.size() > 5 && name.ends_with("_json")) return StoreType::Text;
+  return std::nullopt;
+}
+
 }  // namespace qm::keys

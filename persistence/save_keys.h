@@ -192,5 +192,8 @@ struct KeyInfo {
 };
 // Every key of fixed name, in the order of the save table. Families are not listed.
 std::span<const KeyInfo> FixedKeys();
+// The store type of a key of the save: a fixed key's own, text for a family key ("ClearStage" n,
+// "Hint" n, "Hint" n "_" tab, a cache stamp ending in "_json"); nullopt for any other name.
+std::optional<StoreType> TypeOfKey(std::string_view name);
 
 }  // namespace qm::keys

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "backends/headless/headless_audio.h"
@@ -33,6 +34,7 @@ class FakeProbe : public Component, public ScriptProbe {
  public:
   int location = 0;
   std::string closeup, selected, message, busy;
+  bool typing = false;
   std::vector<std::string> items;
   std::vector<Object*> keys;
   int moved_to = -1;
@@ -41,6 +43,7 @@ class FakeProbe : public Component, public ScriptProbe {
   std::vector<std::string> Items() const override { return items; }
   std::string SelectedItem() const override { return selected; }
   std::string MessageText() const override { return message; }
+  bool Typing() const override { return typing; }
   std::string Busy() const override { return busy; }
   std::string MoveTo(int n) override {
     if (n > 10) return "no location 11";
@@ -210,6 +213,10 @@ TEST_F(ScriptRunnerTest, ExpectFailuresNameWhatWasFound) {
       {"expect item item_coffee_01", "no stage controller in scene Test"},
       {"expect no-item item_coffee_01", "no stage controller in scene Test"},
       {"expect selected none", "no stage controller in scene Test"},
+      {"expect typing", "no stage controller in scene Test"},
+      {"expect no-typing", "no stage controller in scene Test"},
+      {"expect music none", ""},
+      {"expect music stage", "no music is playing"},
       {"move 3", "no stage controller in scene Test"},
       {"enter Pad", "no stage controller in scene Test"},
   };
@@ -255,6 +262,8 @@ TEST_F(ScriptRunnerTest, ExpectsAskTheScenesProbeWhenThereIsOne) {
       {"expect selected none", "\"item_money_01\" is selected"},
       {"expect text coffee", ""},
       {"expect text tea", "message is \"A coffee.\""},
+      {"expect no-typing", ""},
+      {"expect typing", "the message window is not typing (it shows \"A coffee.\" in full)"},
       {"move 11", "no location 11"},
       {"enter Keyboard", "no lock panel named Pad"},
   };
@@ -274,6 +283,71 @@ TEST_F(ScriptRunnerTest, ExpectsAskTheScenesProbeWhenThereIsOne) {
             "t.txt:1: expect selected item_coffee_01: no item is selected");
   EXPECT_EQ(FailureOf("move 7"), "");
   EXPECT_EQ(probe.moved_to, 7);
+  probe.typing = true;
+  probe.message = "A cof";
+  EXPECT_EQ(FailureOf("expect typing"), "");
+  EXPECT_EQ(FailureOf("expect no-typing"),
+            "t.txt:1: expect no-typing: the message window is still typing (\"A cof\" so far)");
+  probe.typing = false;
+  probe.message.clear();
+  EXPECT_EQ(FailureOf("expect typing"),
+            "t.txt:1: expect typing: the message window is not typing (it shows nothing)");
+}
+
+TEST_F(ScriptRunnerTest, ExpectMusicReadsTheEntryPlayingNow) {
+  struct Step {
+    void (*act)(HeadlessAudio&);
+    const char* line;
+    const char* found;  // "" for a pass
+  };
+  const Step steps[] = {
+      {[](HeadlessAudio& a) { a.PlayMusic("stage"); }, "expect music stage", ""},
+      {nullptr, "expect music title", "the music playing is \"stage\""},
+      {nullptr, "expect music none", "the music playing is \"stage\""},
+      {[](HeadlessAudio& a) { a.PauseAll(); }, "expect music stage",
+       "\"stage\" is paused with all audio"},
+      {[](HeadlessAudio& a) { a.ResumeAll(); }, "expect music stage", ""},
+      {[](HeadlessAudio& a) { a.StopMusic(1); }, "expect music stage", "no music is playing"},
+      {nullptr, "expect music none", ""},
+  };
+  for (const Step& st : steps) {
+    if (st.act) st.act(audio);
+    const std::string want =
+        *st.found ? std::string("t.txt:1: ") + st.line + ": " + st.found : std::string();
+    EXPECT_EQ(FailureOf(st.line), want) << st.line;
+  }
+}
+
+// set-pref writes the save before the scene starts (SeedSave), each value with its key's type;
+// run without the seeding, the step fails instead of writing too late.
+TEST_F(ScriptRunnerTest, SetPrefSeedsTheSaveWithTypedValuesBeforeTheRun) {
+  Script s;
+  s.file = "t.txt";
+  ASSERT_TRUE(ParseScript("set-pref LastStage 3\n"
+                          "set-pref fade_min 1.5\n"
+                          "set-pref get_money true\n"
+                          "set-pref Hint2_0 unlock\n"
+                          "expect pref LastStage 3\n",
+                          s)
+                  .empty());
+  {
+    ScriptRunner runner(engine, out);
+    EXPECT_EQ(runner.Run(s).failure,
+              "t.txt:1: set-pref LastStage 3: the save was not seeded before the scene started "
+              "(SeedSave)");
+    EXPECT_FALSE(prefs.HasKey("LastStage"));
+  }
+  ScriptRunner runner(engine, out);
+  EXPECT_EQ(runner.SeedSave(s), "");
+  EXPECT_TRUE(std::holds_alternative<int32_t>(prefs.values().at("LastStage")));
+  EXPECT_EQ(prefs.GetInt("LastStage"), 3);
+  EXPECT_TRUE(std::holds_alternative<float>(prefs.values().at("fade_min")));
+  EXPECT_FLOAT_EQ(prefs.GetFloat("fade_min"), 1.5f);
+  EXPECT_EQ(prefs.GetString("get_money"), "true");
+  EXPECT_EQ(prefs.GetString("Hint2_0"), "unlock");
+  const ScriptResult r = runner.Run(s);
+  EXPECT_EQ(r.exit_code, 0) << r.failure;
+  EXPECT_EQ(r.steps_passed, 5);
 }
 
 TEST_F(ScriptRunnerTest, EnterTapsThePanelsKeysInOrderWithAGap) {

@@ -94,6 +94,11 @@ TEST(ScriptParser, RejectsMalformedLinesWithTheReason) {
       {"expect pref ClearStage1", "usage: expect pref KEY VALUE"},
       {"expect sound", "usage: expect sound NAME"},
       {"expect no-button", "usage: expect no-button HANDLER"},
+      {"expect music", "usage: expect music NAME|none"},
+      {"expect music stage title", "wrong number of arguments for expect music: got 2"},
+      {"expect typing now", "usage: expect typing takes no argument, got \"now\""},
+      {"expect no-typing 1", "usage: expect no-typing takes no argument"},
+      {"set-pref LastStage 3", "set-pref after other commands"},
       {"dump A B", "usage: dump [NAME]"},
   };
   for (const Case& c : cases) {
@@ -114,6 +119,79 @@ TEST(ScriptParser, ReportsEveryMalformedLineNotOnlyTheFirst) {
   EXPECT_EQ(errors[0].line, 1);
   EXPECT_EQ(errors[1].line, 3);
   EXPECT_EQ(errors[2].line, 5);
+}
+
+TEST(ScriptParser, ReadsTheMusicAndTypingChecks) {
+  Script s;
+  ASSERT_TRUE(ParseScript("expect music stage\nexpect music none\nexpect typing\n"
+                          "expect no-typing\n",
+                          s)
+                  .empty());
+  ASSERT_EQ(s.commands.size(), 4u);
+  EXPECT_EQ(s.commands[0].expect, ExpectKind::Music);
+  EXPECT_EQ(s.commands[0].name, "stage");
+  EXPECT_EQ(s.commands[1].name, "none");
+  EXPECT_EQ(s.commands[2].expect, ExpectKind::Typing);
+  EXPECT_EQ(s.commands[3].expect, ExpectKind::NoTyping);
+}
+
+// set-pref names a key of the save and a value of that key's type, and comes before every other
+// command: the save is seeded before the scene starts.
+TEST(ScriptParser, SetPrefTakesAKeyOfTheSaveWithAValueOfItsTypeBeforeAnythingElse) {
+  Script s;
+  const auto errors = ParseScript(
+      "# seeds\n"
+      "set-pref LastStage 3\n"
+      "set-pref fade_min 1.25\n"
+      "set-pref get_money true  # stage 2 reads it\n"
+      "set-pref ClearStage1 Clear\n"
+      "set-pref title_events server check\n"
+      "\n"
+      "expect pref LastStage 3\n",
+      s);
+  ASSERT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
+  ASSERT_EQ(s.commands.size(), 6u);
+  const auto& c = s.commands;
+  EXPECT_EQ(c[0].kind, CommandKind::SetPref);
+  EXPECT_EQ(c[0].name, "LastStage");
+  EXPECT_EQ(c[0].pref_type, keys::StoreType::Int);
+  EXPECT_DOUBLE_EQ(c[0].pref_number, 3);
+  EXPECT_EQ(c[1].pref_type, keys::StoreType::Float);
+  EXPECT_DOUBLE_EQ(c[1].pref_number, 1.25);
+  EXPECT_EQ(c[2].pref_type, keys::StoreType::Text);
+  EXPECT_EQ(c[2].text, "true");
+  EXPECT_EQ(c[3].name, "ClearStage1");
+  EXPECT_EQ(c[3].pref_type, keys::StoreType::Text);
+  EXPECT_EQ(c[4].text, "server check");  // a text value runs to the line's end
+
+  struct Case {
+    const char* line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"set-pref", "usage: set-pref KEY VALUE"},
+      {"set-pref LastStage", "usage: set-pref KEY VALUE"},
+      {"set-pref LastStage three", "LastStage holds a whole number, got \"three\""},
+      {"set-pref LastStage 1.5", "LastStage holds a whole number"},
+      {"set-pref LastStage 99999999999", "LastStage holds a whole number"},
+      {"set-pref fade_max soon", "fade_max holds a number, got \"soon\""},
+      {"set-pref getmoney true", "\"getmoney\" is not a key of the save"},
+  };
+  for (const Case& k : cases) {
+    Script bad;
+    const auto errs = ParseScript(std::string("set-pref LastStage 1\n") + k.line + "\n", bad);
+    ASSERT_EQ(errs.size(), 1u) << k.line;
+    EXPECT_EQ(errs[0].line, 2) << k.line;
+    EXPECT_NE(errs[0].message.find(k.reason), std::string::npos)
+        << k.line << " gave: " << errs[0].message;
+  }
+  Script late;
+  const auto errs = ParseScript("wait 1\nset-pref LastStage 1\n", late);
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(errs[0].line, 2);
+  EXPECT_EQ(errs[0].message,
+            "set-pref after other commands: the save is seeded before the scene starts, so "
+            "set-pref lines come first");
 }
 
 }  // namespace

@@ -97,5 +97,30 @@ TEST(SaveKeys, TheTableNamesEveryFixedKeyOnceWithItsType) {
   }
 }
 
+TEST(SaveKeys, TypeOfKeyKnowsTheFixedKeysAndTheFamilies) {
+  using T = keys::StoreType;
+  struct Case {
+    std::string name;
+    std::optional<T> type;
+  };
+  const Case cases[] = {
+      {"LastStage", T::Int},
+      {"fade_min", T::Float},
+      {"get_money", T::Text},
+      {keys::ClearStage(3).name, T::Text},
+      {keys::Hint(2, 1).name, T::Text},
+      {keys::HintStage(8).name, T::Text},
+      {keys::CacheStamp("dir/adlist.json").name, T::Text},
+      {"ClearStage", std::nullopt},
+      {"ClearStageX", std::nullopt},
+      {"Hint1_", std::nullopt},
+      {"HintX", std::nullopt},
+      {"_json", std::nullopt},
+      {"getmoney", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keys::TypeOfKey(c.name), c.type) << c.name;
+}
+
 }  // namespace
 }  // namespace qm

@@ -2,6 +2,7 @@
 #   first line      # expect-exit: N
 #   any later line  # expect-output: TEXT     (TEXT must appear in stdout or stderr)
 #                   # expect-no-output: TEXT  (TEXT must appear in neither)
+#                   # scene: NAME             (the scene it plays; default the small demo scene)
 # Called with -DQM_BIN=<game> -DSCRIPT=<script> -DSAVE=<fresh save folder>.
 foreach(var QM_BIN SCRIPT SAVE)
   if(NOT DEFINED ${var})
@@ -22,8 +23,11 @@ set(want_exit "${CMAKE_MATCH_1}")
 
 set(want_output "")
 set(unwanted_output "")
+set(scene "Demo")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^#[ \t]*expect-output:[ \t]*(.*)$")
+  if(line MATCHES "^# scene: *(.+)$")
+    string(STRIP "${CMAKE_MATCH_1}" scene)
+  elseif(line MATCHES "^#[ \t]*expect-output:[ \t]*(.*)$")
     string(STRIP "${CMAKE_MATCH_1}" text)
     list(APPEND want_output "${text}")
   elseif(line MATCHES "^#[ \t]*expect-no-output:[ \t]*(.*)$")
@@ -33,8 +37,8 @@ foreach(line IN LISTS lines)
 endforeach()
 
 file(REMOVE_RECURSE "${SAVE}")
-# These scripts are about the script runner itself and play the small demo scene.
-execute_process(COMMAND "${QM_BIN}" --headless --scene Demo --save "${SAVE}" --script "${SCRIPT}"
+# These scripts are about the script runner itself; most play the small demo scene.
+execute_process(COMMAND "${QM_BIN}" --headless --scene "${scene}" --save "${SAVE}" --script "${SCRIPT}"
                 RESULT_VARIABLE got_exit OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 
