@@ -19,6 +19,7 @@ class NumberPanel;
 struct StageLock {
   int line = 0;
   int num = 0;                // 1 for InputAction01 / InputClear01 / InputFaild01, ...
+  std::string name;           // the opening's name (OpenLockDrawer ...), for dumps
   std::string feed;           // "direct" (toggle, checked 0.5 s after the last tap), "pressed"
                               // (toggle or number panel through pressed keys), "self" (the panel
                               // takes its own keys, as letter panels do)

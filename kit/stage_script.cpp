@@ -50,6 +50,7 @@ std::string LockMethod(std::string_view stem, int n) {
 void BindLock(StageLock& l, Binder& b) {
   l.line = b.Line();
   b.Field("num", l.num);
+  b.Field("name", l.name);
   b.Field("feed", l.feed);
   b.Ref("panel", l.panel);
   b.Ref("keys", l.keys);
@@ -368,7 +369,7 @@ void StageScript::LockCleared(int num) {
   for (Object* o : l->hide)
     if (o) o->SetActive(false);
   ToggleFeed::Cleared(*this, OpenLock(l->object, l->guards, l->then_open),
-                      fmt::format("OpenLock {:02}", num));
+                      l->name.empty() ? fmt::format("OpenLock {:02}", num) : l->name);
 }
 
 void StageScript::LockFailed(int num) {

@@ -41,6 +41,7 @@ class Manager01 : public StageScript {
 
  protected:
   // Back presses of the intro: location 1 with the sign, back to the cafe, then the move buttons.
+  // (The clear chain's last sequence, ClearEvent4, is the kit's "Joint" sequence unchanged.)
   Seq IntroStep(int step) override;
   Seq Intro_01();
   Seq Intro_02();
