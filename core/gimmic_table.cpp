@@ -11,17 +11,12 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "loader/component_registry.h"
+#include "persistence/my_extention.h"
 #include "platform/prefs.h"
 
 namespace qm {
 
 namespace {
-
-void SetTaps(Object* o, bool on) {
-  if (!o) return;
-  if (auto* t = o->Get<TapArea3D>()) t->enabled = on;
-  if (auto* t = o->Get<TapArea2D>()) t->enabled = on;
-}
 
 void SetDrawn(Object* o, bool on) {
   if (!o) return;
@@ -94,13 +89,26 @@ const GameManager* ControllerOf(const SceneCheck& check) {
   return nullptr;
 }
 
-const ItemManager* InventoryOf(const SceneCheck& check) {
-  for (Object* o : check.Objects())
-    if (auto* im = o->Get<ItemManager>()) return im;
-  return nullptr;
+}  // namespace
+
+bool IsCloseup(const SceneCheck& check, std::string_view name) {
+  for (Object* o : check.Objects()) {
+    if (o->name() != name || !o->parent()) continue;
+    const Object* p = o->parent();
+    if (p->Get<UpscreenManager>() ||
+        (p->name() == "Common" && p->parent() && p->parent()->Get<UpscreenManager>()))
+      return true;
+  }
+  return false;
 }
 
-}  // namespace
+bool IsItem(const SceneCheck& check, std::string_view name) {
+  for (Object* o : check.Objects())
+    if (auto* im = o->Get<ItemManager>())
+      for (const ItemData& d : im->item_setting.data)
+        if (d.sprite_name == name) return true;
+  return false;
+}
 
 void ParseLineRef(const std::string& text, int line, LineRef& ref) {
   ref = {};
@@ -165,7 +173,6 @@ void GimmicTable::Bind(GimmicTable& self, Binder& b) {
 
 void GimmicTable::VerifyNames(SceneCheck& check) {
   const GameManager* gm = ControllerOf(check);
-  const ItemManager* inv = InventoryOf(check);
   auto object = [&](int line, const std::string& name, std::string_view what) {
     if (name.empty()) return;
     bool found = false;
@@ -175,27 +182,13 @@ void GimmicTable::VerifyNames(SceneCheck& check) {
       check.Report(line, fmt::format("{}: no tappable object '{}' in the scene", what, name));
   };
   auto item = [&](int line, const std::string& name, std::string_view what) {
-    if (name.empty()) return;
-    if (!inv || inv->ItemText(name).empty()) {
-      bool listed = false;
-      if (inv)
-        for (const ItemData& d : inv->item_setting.data) listed |= d.sprite_name == name;
-      if (!listed)
-        check.Report(
-            line, fmt::format("{}: item '{}' is not in the inventory's item_setting", what, name));
-    }
+    if (!name.empty() && !IsItem(check, name))
+      check.Report(line,
+                   fmt::format("{}: item '{}' is not in the inventory's item_setting", what, name));
   };
   auto closeup = [&](int line, const std::string& name, std::string_view what) {
-    if (name.empty()) return;
-    bool found = false;
-    for (Object* o : check.Objects()) {
-      if (o->name() != name || !o->parent()) continue;
-      const Object* p = o->parent();
-      if (p->Get<UpscreenManager>() ||
-          (p->name() == "Common" && p->parent() && p->parent()->Get<UpscreenManager>()))
-        found = true;
-    }
-    if (!found) check.Report(line, fmt::format("{}: no close-up '{}'", what, name));
+    if (!name.empty() && !IsCloseup(check, name))
+      check.Report(line, fmt::format("{}: no close-up '{}'", what, name));
   };
   auto sound = [&](int line, const std::string& name, std::string_view what) {
     if (!name.empty() && !check.Known(NameKind::Sound, name))
@@ -327,15 +320,19 @@ bool GimmicTable::RunRow(GameManager& gm, std::string_view name) {
   return false;
 }
 
+void GimmicTable::Else(GameManager& gm, const GimmicRow& r) {
+  if (!r.else_open.empty()) gm.UpscreenShow(r.else_open, "upscreen");
+  if (r.else_say.index >= 0) gm.TextShow(r.else_say.event, r.else_say.index);
+  if (!r.else_run.empty()) gm.RunOp(r.else_run, 0);
+}
+
 void GimmicTable::Do(GameManager& gm, GimmicRow& r) {
   if (r.once && done_once_[&r]) return;
   if (!r.needs.empty()) {
     bool have = false;
     for (const auto& i : r.needs) have |= gm.Selected(i);
     if (!have) {
-      if (!r.else_open.empty()) gm.UpscreenShow(r.else_open, "upscreen");
-      if (r.else_say.index >= 0) gm.TextShow(r.else_say.event, r.else_say.index);
-      if (!r.else_run.empty()) gm.RunOp(r.else_run, 0);
+      Else(gm, r);
       return;
     }
   }
@@ -347,9 +344,7 @@ void GimmicTable::Do(GameManager& gm, GimmicRow& r) {
       for (size_t i = 0; i < r.lay.size() && chosen < 0; ++i)
         if (gm.Selected(r.lay[i].item)) chosen = static_cast<int>(i);
     if (chosen < 0) {
-      if (!r.else_open.empty()) gm.UpscreenShow(r.else_open, "upscreen");
-      if (r.else_say.index >= 0) gm.TextShow(r.else_say.event, r.else_say.index);
-      if (!r.else_run.empty()) gm.RunOp(r.else_run, 0);
+      Else(gm, r);
       return;
     }
   }
@@ -362,8 +357,8 @@ void GimmicTable::Do(GameManager& gm, GimmicRow& r) {
     if (o) o->SetActive(true);
   for (Object* o : r.draw) SetDrawn(o, true);
   for (Object* o : r.undraw) SetDrawn(o, false);
-  for (Object* o : r.taps_on) SetTaps(o, true);
-  for (Object* o : r.taps_off) SetTaps(o, false);
+  for (Object* o : r.taps_on) MyExtention::SetCollider(o, true);
+  for (Object* o : r.taps_off) MyExtention::SetCollider(o, false);
   if (r.pref.size() == 2) gm.prefs().SetString(r.pref[0], r.pref[1]);
   if (!r.toggle.empty()) SetToggle(gm, r.toggle, r.toggle_to == "open", true);
   if (!r.lay.empty()) {

@@ -113,6 +113,8 @@ class GimmicTable : public Component {
 
  private:
   void Do(GameManager& gm, GimmicRow& row);
+  // What a row does when its item is not selected (or nothing can be laid out).
+  static void Else(GameManager& gm, const GimmicRow& row);
   const GimmicToggle* FindToggle(std::string_view name) const;
   void VerifyNames(SceneCheck& check);
 
@@ -126,6 +128,12 @@ class GimmicTable : public Component {
 void ResolveLine(const GameManager& gm, LineRef& ref, SceneCheck& check, std::string_view what);
 // Reads "Event.label" into `ref` (parsing only); empty text gives an empty reference.
 void ParseLineRef(const std::string& text, int line, LineRef& ref);
+
+// Checks shared by every component that names things of the scene: whether `name` is a
+// close-up (a child of the close-up manager or of its "Common" group), and whether it is an item
+// of the scene's inventory (its item_setting).
+bool IsCloseup(const SceneCheck& check, std::string_view name);
+bool IsItem(const SceneCheck& check, std::string_view name);
 
 // Registers GimmicTable.
 class ComponentRegistry;

@@ -18,18 +18,13 @@
 #include "engine/tween.h"
 #include "locks/number_panel.h"
 #include "locks/toggle_panel.h"
+#include "persistence/my_extention.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 
 namespace qm {
 
 namespace {
-
-void SetTaps(Object* o, bool on) {
-  if (!o) return;
-  if (auto* t = o->Get<TapArea3D>()) t->enabled = on;
-  if (auto* t = o->Get<TapArea2D>()) t->enabled = on;
-}
 
 template <class T>
 T* ComponentAs(Object* o) {
@@ -106,29 +101,14 @@ void StageScript::Bind(StageScript& self, Binder& b) {
       if (!check.Known(NameKind::Music, *m))
         check.Report(line, fmt::format("{} plays the music entry '{}', which does not exist",
                                        self.TypeName(), *m));
-    auto closeup_exists = [&](const std::string& name) {
-      for (Object* o : check.Objects())
-        if (o->name() == name && o->parent() &&
-            (o->parent()->Get<UpscreenManager>() ||
-             (o->parent()->parent() && o->parent()->parent()->Get<UpscreenManager>())))
-          return true;
-      return false;
-    };
     for (const auto& c : self.closeups_)
-      if (!closeup_exists(*c))
+      if (!IsCloseup(check, *c))
         check.Report(line, fmt::format("{} opens the close-up '{}', which does not exist",
                                        self.TypeName(), *c));
-    const ItemManager* inv = nullptr;
-    for (Object* o : check.Objects())
-      if ((inv = o->Get<ItemManager>())) break;
-    for (const auto& i : self.items_) {
-      bool listed = false;
-      if (inv)
-        for (const ItemData& d : inv->item_setting.data) listed |= d.sprite_name == *i;
-      if (!listed)
+    for (const auto& i : self.items_)
+      if (!IsItem(check, *i))
         check.Report(line, fmt::format("{} uses the item '{}', which is not in the item_setting",
                                        self.TypeName(), *i));
-    }
     for (const DragClear& d : self.drag_clear)
       if (!d.run.empty() && !self.HasOp(d.run))
         check.Report(line, fmt::format("drag_clear: the controller has no operation '{}'", d.run));
@@ -166,14 +146,8 @@ void StageScript::VerifyLocks(SceneCheck& check) const {
     for (const std::string* op : {&l.on_clear, &l.on_fail})
       if (!op->empty() && !HasOp(*op))
         check.Report(l.line, fmt::format("{}: the controller has no operation '{}'", what, *op));
-    if (!l.then_open.empty()) {
-      bool found = false;
-      for (Object* o : check.Objects())
-        found |= o->name() == l.then_open && o->parent() &&
-                 (o->parent()->Get<UpscreenManager>() ||
-                  (o->parent()->parent() && o->parent()->parent()->Get<UpscreenManager>()));
-      if (!found) check.Report(l.line, fmt::format("{}: no close-up '{}'", what, l.then_open));
-    }
+    if (!l.then_open.empty() && !IsCloseup(check, l.then_open))
+      check.Report(l.line, fmt::format("{}: no close-up '{}'", what, l.then_open));
   }
   // Every call of this controller's lock methods must have its lock.
   const std::string self(TypeName());
@@ -231,7 +205,7 @@ void StageScript::Awake() {
     l.toggle = ComponentAs<TogglePanel>(l.panel);
     l.number = ComponentAs<NumberPanel>(l.panel);
     // What the lock guards takes no tap until the lock opens.
-    SetTaps(l.guards, false);
+    MyExtention::SetCollider(l.guards, false);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/tap_area.h"
 #include "engine/tween.h"
 #include "loader/component_registry.h"
+#include "persistence/my_extention.h"
 #include "persistence/save_keys.h"
 #include "platform/audio.h"
 
@@ -21,11 +22,6 @@ void Show(Object* o, bool on) {
 }
 Object* At(const std::vector<Object*>& list, size_t i) {
   return i < list.size() ? list[i] : nullptr;
-}
-void Taps(Object* o, bool on) {
-  if (!o) return;
-  if (auto* t = o->Get<TapArea3D>()) t->enabled = on;
-  if (auto* t = o->Get<TapArea2D>()) t->enabled = on;
 }
 void Drawn(Object* o, bool on) {
   if (!o) return;
@@ -91,7 +87,7 @@ void Manager01::SideMoveButtons(bool on) {
   if (!ui || !ui->tool) return;
   for (Object* b : {ui->tool->move.btn_left, ui->tool->move.btn_right}) {
     Drawn(b, on);
-    Taps(b, on);
+    MyExtention::SetCollider(b, on);
   }
 }
 
@@ -102,7 +98,7 @@ Seq Manager01::CoffeeMill() {
   audio().Play(turn_sound_);
   PlayFromStart(st01_mill_coffee);
   PlayFromStart(st01_mill_handle);
-  Taps(st01_mill_handle, false);
+  MyExtention::SetCollider(st01_mill_handle, false);
   co_await Wait{3.5};
 
   audio().Play(drawer_sound_);
@@ -113,8 +109,8 @@ Seq Manager01::CoffeeMill() {
   EventMode(false);
   if (GimmicTable* t = stage_table()) t->RunRow(*this, "GetDrawer");
   Drawn(st01_mill_coffee, false);
-  Taps(st01_mill_coffee, false);
-  Taps(st01_mill_handle, false);
+  MyExtention::SetCollider(st01_mill_coffee, false);
+  MyExtention::SetCollider(st01_mill_handle, false);
 }
 
 // --- Dad's case: the catch goes in ---
@@ -126,11 +122,11 @@ Seq Manager01::OpenLockBox() {
   audio().Play(unlock_sound_);
   Show(st01_box_top, false);
   Show(At(st01_set_parts, 0), true);
-  Taps(At(st01_set_parts, 1), false);
+  MyExtention::SetCollider(At(st01_set_parts, 1), false);
   Drawn(At(st01_set_parts, 1), true);
   co_await Wait{1.0};
 
-  Taps(At(st01_box_open, 1), true);
+  MyExtention::SetCollider(At(st01_box_open, 1), true);
   EventMode(false);
   ItemUse(case_closed_);
   ItemGet(case_open_, true);
