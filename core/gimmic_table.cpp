@@ -27,6 +27,17 @@ bool Shown(const Object* o) {
   return o && o->active_self();
 }
 
+// A row's line. Said with no close-up in view (a thing standing in a location, tapped), it gets
+// the empty close-up "TextUp" behind it first, as the intro's lines do: the window then has its
+// back button, Escape closes it, and it cannot be carried to another location under the move
+// buttons.
+void SayLine(GameManager& gm, const LineRef& line) {
+  if (line.index < 0) return;
+  if (gm.up_screen && gm.up_screen->now_up.empty() && gm.up_screen->HasUpscreen("TextUp"))
+    gm.UpscreenShow("TextUp", "soundoff");
+  gm.TextShow(line.event, line.index);
+}
+
 void BindRow(GimmicRow& r, Binder& b) {
   r.line = b.Line();
   b.Field("tap", r.tap);
@@ -322,7 +333,7 @@ bool GimmicTable::RunRow(GameManager& gm, std::string_view name) {
 
 void GimmicTable::Else(GameManager& gm, const GimmicRow& r) {
   if (!r.else_open.empty()) gm.UpscreenShow(r.else_open, "upscreen");
-  if (r.else_say.index >= 0) gm.TextShow(r.else_say.event, r.else_say.index);
+  SayLine(gm, r.else_say);
   if (!r.else_run.empty()) gm.RunOp(r.else_run, 0);
 }
 
@@ -380,7 +391,7 @@ void GimmicTable::Do(GameManager& gm, GimmicRow& r) {
   } else if (!r.open.empty()) {
     gm.UpscreenShow(r.open, "upscreen");
   }
-  if (r.say.index >= 0) gm.TextShow(r.say.event, r.say.index);
+  SayLine(gm, r.say);
   if (r.fade >= 0) gm.Run(gm.LocationFade(r.fade, 0.6f, true), "LocationFade");
   if (!r.count.empty() && ++counts_[r.count] == r.of) {
     if (!RunRow(gm, r.done)) gm.RunOp(r.done, 0);
