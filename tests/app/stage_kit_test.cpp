@@ -64,18 +64,24 @@ TEST(StageKitCommonTable, PassagesAndRemarksDependOnTheStage) {
     bool moves;           // a faded move started (its "btn_move")
     std::string text;     // the start of the message shown, if any
   };
+  // A remark tapped with no close-up in view is said over the text backdrop "TextUp".
   const std::vector<Case> cases = {
-      {3, "Sc02_Move", "Sc02_Signal", false, ""},
+      {3, "Sc02_Move", "Sc02_Signal", false, "The barrier's down"},
       {4, "Sc02_Move", "", true, ""},
-      {0, "Sc02_Move", "Sc02_Signal", false, ""},
+      {0, "Sc02_Move", "Sc02_Signal", false, "The barrier's down"},
       {4, "Sc04_Move", "TextUp", false, "The gate"},
       {5, "Sc04_Move", "", true, ""},
       {5, "Sc05_Move", "TextUp", false, "It's locked"},
       {6, "Sc05_Move", "", true, ""},
       {1, "Sc01_Move", "", true, ""},
       {1, "Unknown_Name", "", false, ""},
-      {2, "Sc04_Up_Map", "", false, "A map of our town"},
+      {2, "Sc04_Up_Map", "TextUp", false, "A map of our town"},
       {3, "Sc04_Up_Map", "", false, ""},
+      {1, "Sc00_Clear", "TextUp", false, "The service bell"},
+      {0, "Sc00_Clear", "", false, ""},
+      {1, "Sc04_Signal", "TextUp", false, "A traffic light"},
+      {2, "Sc04_Signal", "", false, ""},
+      {1, "Sc01_Up_Unit", "TextUp", false, "The cover's screwed on tight"},
   };
   for (const Case& c : cases) {
     ShippedStage s;
