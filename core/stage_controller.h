@@ -37,8 +37,10 @@ class StageController : public GameManager {
   // "Common_01" from line 2. Arguments are taken by value: the sequence outlives the call.
   Seq OpenLock(Object* panel, Object* guarded, std::string next_closeup);
 
+  // How dark the middle cover makes the last place while the joint text is told.
+  static constexpr float kJointDim = 0.6f;
   // The "Joint" sequence of the clear chain: window mode 1, music out over 2 s, the middle cover
-  // in over 2 s, then "TextUp" with "Joint" from line 0.
+  // up to kJointDim over 2 s, the inventory hidden, then "TextUp" with "Joint" from line 0.
   Seq JointSequence();
 };
 
