@@ -13,6 +13,8 @@ namespace qm {
 
 class StageController : public GameManager {
  public:
+  // How dark the middle cover makes the last place while the joint text is told.
+  static constexpr float kJointDim = 0.6f;
   UI_Fade* top_fade = nullptr;     // fade of the toolbar's top bar
   UI_Fade* bottom_fade = nullptr;  // fade of the toolbar's bottom bar
 
@@ -37,8 +39,6 @@ class StageController : public GameManager {
   // "Common_01" from line 2. Arguments are taken by value: the sequence outlives the call.
   Seq OpenLock(Object* panel, Object* guarded, std::string next_closeup);
 
-  // How dark the middle cover makes the last place while the joint text is told.
-  static constexpr float kJointDim = 0.6f;
   // The "Joint" sequence of the clear chain: window mode 1, music out over 2 s, the middle cover
   // up to kJointDim over 2 s, the inventory hidden, then "TextUp" with "Joint" from line 0.
   Seq JointSequence();
