@@ -1,7 +1,8 @@
 // The shipped in-stage layout (content/shared/ui.yaml as stage 1 builds it): the portraits never
 // cover the inventory or the message window at any of their places, the bottom bar reaches the
-// screen's bottom with the message window inside the screen, the words of a panel never overlap
-// one another, and the joint hides the inventory over a dimmed, not black, last place.
+// screen's bottom with the message window (or the move buttons) filling it, the words of a panel
+// never overlap one another, and the joint hides the inventory over a dimmed, not black, last
+// place.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -120,6 +121,12 @@ TEST_F(UiLayout, TheBottomBarReachesTheScreensBottomAndTheMessageWindowFillsIt) 
   const Box words = BoxOf(msg, msg.Get<Label>()->size);
   EXPECT_GT(words.right - words.left, 0.9f * (text.right - text.left)) << words;
   EXPECT_FALSE(words.Overlaps(SpriteBox(Find("BtnBack")))) << words;
+  // While there is no text the move buttons take the same place, off the scene.
+  for (const char* name : {"BtnLeft", "BtnRight", "BtnCenter"}) {
+    const Box b = SpriteBox(Find(name));
+    EXPECT_LE(b.top, row.bottom) << name << " " << b;
+    EXPECT_GE(b.bottom, -960) << name << " " << b;
+  }
 }
 
 TEST_F(UiLayout, AWordOfAPanelNeverOverlapsAnother) {
