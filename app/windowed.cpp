@@ -19,6 +19,8 @@
 #include "backends/sdl/offscreen.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/window_renderer.h"
+#include "core/btn_manager.h"
+#include "core/game_manager.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 
@@ -370,7 +372,11 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
           overlay = !overlay;
           win.dirty = true;
         } else if (e && !ev.key.repeat) {
-          PressShortcut(*e, feed, HandlersForKey(k));
+          // The back key closes an open panel first, as the panel's own close button does.
+          GameManager* gm = GameManager::Current();
+          const bool back = k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK;
+          if (!(back && gm && gm->btn && gm->btn->BackKey()))
+            PressShortcut(*e, feed, HandlersForKey(k));
         }
         break;
       }

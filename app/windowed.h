@@ -32,7 +32,8 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
 std::function<bool(const std::string& file, std::string* error)> HeadlessScreenshotHook(App& app);
 
 // The keyboard shortcuts: which handlers a key presses (first shown button bound to one of them).
-// Escape/Backspace: BtnBack, BtnClose; Space/Enter: BtnTap; Left/Right: BtnMoveLeft/Right;
+// Escape/Backspace: BtnBack, BtnClose (after BtnManager::BackKey, which closes an open panel);
+// Space/Enter: BtnTap; Left/Right: BtnMoveLeft/Right;
 // Up/Down: BtnMoveCenter. Empty for other keys. `key` is an SDL_Keycode.
 std::vector<std::string> HandlersForKey(int key);
 

@@ -9,6 +9,7 @@
 #include "core/ui_fade.h"
 #include "core/ui_hint.h"
 #include "core/ui_manager.h"
+#include "core/ui_panels.h"
 #include "engine/debug.h"
 #include "engine/engine.h"
 
@@ -230,6 +231,26 @@ void BtnManager::BtnHintNo() {
   if (auto* gm = GameManager::Current(); gm && gm->ui && gm->ui->hint)
     gm->ui->hint->HintAdsCansel();
   StartLimiter(SystemButtonLimiter(kLimitTime), "SystemButtonLimiter");
+}
+
+bool BtnManager::BackKey() {
+  GameManager* gm = GameManager::Current();
+  UIManager* ui = gm ? gm->ui : nullptr;
+  if (!ui) return false;
+  auto open = [](const Object* o) { return o && o->ActiveInHierarchy(); };
+  if (ui->hint && open(ui->hint->obj)) {
+    if (open(ui->hint->AdNG)) {
+      ui->hint->AdNG->SetActive(false);  // what the notice's own button does
+      return true;
+    }
+    BtnHintMenuClose();
+    return true;
+  }
+  if (ui->menu && open(ui->menu->obj)) {
+    BtnMenuClose();
+    return true;
+  }
+  return false;
 }
 
 void BtnManager::BtnClear() {

@@ -83,6 +83,11 @@ class BtnManager : public Component {
   void BtnOmake();
   void BtnStamp();
 
+  // The back key (Escape, Backspace, a device's back button) over an open panel, as its close
+  // button would: the hint window's "no video" notice first, then the hint window, then the menu.
+  // False when no panel is open: the key is then the bottom bar's back or close button.
+  bool BackKey();
+
   // The digits of a box name read as a number: "ItemBox03" gives 3, "Box" gives 0.
   static int BoxNumber(std::string_view item_box_name);
 

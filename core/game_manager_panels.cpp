@@ -64,6 +64,17 @@ void GameManager::ChangeWindowMode(int mode) {
     SetSprite(t.action.btn_close, *tap);
   }
   if (anchor) SetSprite(t.bottom.text_frame, *anchor);
+  if (const std::string* code = at(ui->event_tap_text)) {
+    Color c;
+    if (!ParseColorCode(*code, &c)) {
+      Debug::LogWarning(fmt::format("ChangeWindowMode: \"{}\" is not a colour code", *code));
+    } else {
+      for (Object* b : {t.action.btn_tap, t.action.btn_back, t.action.btn_close})
+        if (b)
+          for (const auto& child : b->children())
+            if (auto* l = child->Get<Label>()) l->color = Color{c.r, c.g, c.b, l->color.a};
+    }
+  }
 }
 
 void GameManager::HintMenuShow() {

@@ -69,8 +69,11 @@ Seq StageController::JointSequence() {
   EventMode(true);
   ChangeWindowMode(1);
   audio().StopMusic(2.0f);
-  if (ui && ui->mid_fade) co_await ui->mid_fade->FadeIn(2, 0);
+  // The closing lines are told over the last place, dimmed to night; the stage is over, so the
+  // inventory goes.
+  if (ui && ui->mid_fade) co_await ui->mid_fade->FadeTo(2, 0, kJointDim);
   co_await Wait{1.0};
+  if (ui && ui->tool && ui->tool->bottom.item_row) ui->tool->bottom.item_row->SetActive(false);
   EventMode(false);
   UpscreenShow("TextUp", "upscreen");
   TextShow("Joint", 0);

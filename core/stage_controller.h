@@ -13,6 +13,8 @@ namespace qm {
 
 class StageController : public GameManager {
  public:
+  // How dark the middle cover makes the last place while the joint text is told.
+  static constexpr float kJointDim = 0.6f;
   UI_Fade* top_fade = nullptr;     // fade of the toolbar's top bar
   UI_Fade* bottom_fade = nullptr;  // fade of the toolbar's bottom bar
 
@@ -38,7 +40,7 @@ class StageController : public GameManager {
   Seq OpenLock(Object* panel, Object* guarded, std::string next_closeup);
 
   // The "Joint" sequence of the clear chain: window mode 1, music out over 2 s, the middle cover
-  // in over 2 s, then "TextUp" with "Joint" from line 0.
+  // up to kJointDim over 2 s, the inventory hidden, then "TextUp" with "Joint" from line 0.
   Seq JointSequence();
 };
 

@@ -56,6 +56,13 @@ Seq UI_Fade::FadeIn(float duration, float alpha) {
   co_await Wait{duration};
 }
 
+Seq UI_Fade::FadeTo(float duration, float from, float to) {
+  if (!tween) tween = owner().Get<Tween>();
+  if (TapArea2D* tap = tap_area()) tap->enabled = true;
+  Run(tween, widget(), from, to, duration);
+  co_await Wait{duration};
+}
+
 Seq UI_Fade::FadeOut(float duration, float alpha) {
   if (!tween) tween = owner().Get<Tween>();
   Run(tween, widget(), alpha, 0, duration);

@@ -30,6 +30,9 @@ class UI_Fade : public Component {
   void Init(float alpha);
   // Enables the tap area, then tweens from `alpha` to 1 over `duration` and waits for it.
   Seq FadeIn(float duration, float alpha);
+  // Enables the tap area, then tweens from `from` to `to` over `duration` and waits for it: a
+  // cover that dims what is under it without hiding it.
+  Seq FadeTo(float duration, float from, float to);
   // Tweens from `alpha` to 0 over `duration`, waits for it, then disables the tap area.
   Seq FadeOut(float duration, float alpha);
 };

@@ -23,6 +23,7 @@ void UIManager::Bind(UIManager& self, Binder& b) {
   b.Ref("text_dl", self.text_dl);
   b.Field("text_event", self.text_event);
   b.Field("event_tap", self.event_tap);
+  b.Field("event_tap_text", self.event_tap_text);
   b.Field("event_anchor", self.event_anchor);
 }
 

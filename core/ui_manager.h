@@ -41,6 +41,9 @@ class UIManager : public Component {
   // and the text frame's picture (see GameManager::ChangeWindowMode).
   std::vector<std::string> event_tap;
   std::vector<std::string> event_anchor;
+  // By window mode: the colour code ("RRGGBB") of the words on the tap, back and close buttons,
+  // so that they stay readable on either picture. Empty: the words keep their colour.
+  std::vector<std::string> event_tap_text;
 
   static void Bind(UIManager& self, Binder& b);
   std::string_view TypeName() const override { return kTypeName; }

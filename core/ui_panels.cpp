@@ -78,6 +78,7 @@ void UI_Clear::Bind(UI_Clear& self, Binder& b) {
   b.Ref("obj", self.obj);
   b.Ref("bases", self.bases);
   b.Ref("btn_clear", self.btn_clear);
+  b.Ref("prompt", self.prompt);
   b.Field("log_server", self.log_server);
   b.Field("app_id", self.app_id);
 }
@@ -85,6 +86,7 @@ void UI_Clear::Bind(UI_Clear& self, Binder& b) {
 void UI_Clear::Init() {
   SetColor(bases, Color{0, 0, 0, 0});
   SetColor(btn_clear, Color{1, 1, 1, 0});
+  if (prompt) prompt->SetActive(false);
 }
 
 Seq UI_Clear::ClearShow(float /*time*/) {
@@ -103,6 +105,7 @@ Seq UI_Clear::ClearShow(float /*time*/) {
   }
   co_await Wait{pace};
   if (tap) tap->enabled = true;
+  if (prompt) prompt->SetActive(true);
 }
 
 Seq UI_Clear::ClearHide_A(float time) {
@@ -116,6 +119,7 @@ Seq UI_Clear::ClearHide_A(float time) {
     time = std::clamp(pick(Rng()), a, b);
   }
   last_hide_time_ = time;
+  if (prompt) prompt->SetActive(false);
   if (Tween* fade = TweenOf(btn_clear, TweenKind::Alpha)) {
     fade->SetFrom(1.f);
     fade->SetTo(0.f);

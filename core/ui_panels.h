@@ -51,6 +51,7 @@ class UI_Clear : public Component {
   Object* obj = nullptr;
   Object* bases = nullptr;      // dark background: a Sprite and an alpha Tween
   Object* btn_clear = nullptr;  // clear button: a Sprite, an alpha Tween and a TapArea2D
+  Object* prompt = nullptr;     // the call to tap, shown while the button takes taps; may be none
   // Configuration of the clear report (with the build's settings).
   std::string log_server;  // log server root, e.g. "https://host/"; empty: no report is sent
   std::string app_id;      // the app's id on the log server ("aid")
@@ -60,10 +61,11 @@ class UI_Clear : public Component {
 
   // Background black and clear button white, both transparent.
   void Init();
-  // Timed: shows the panel, fades the background in, then the button; ends with it tappable.
+  // Timed: shows the panel, fades the background in, then the button; ends with it tappable and
+  // the prompt shown.
   Seq ClearShow(float time);
   // Timed: fades the clear button out over `time` s (-1: random between the "fade_min" and
-  // "fade_max" preferences), then hides the panel.
+  // "fade_max" preferences), then hides the panel. The prompt goes at once.
   Seq ClearHide_A(float time);
   // Writes "ClearStage"+n = "Clear" and "LastStage" = n for the current stage.
   void StageSave();

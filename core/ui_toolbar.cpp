@@ -40,6 +40,7 @@ void UI_Toolbar::Bind(UI_Toolbar& self, Binder& b) {
     r.Ref("obj", t.obj);
     r.Ref("text_frame", t.text_frame);
     r.Ref("chara_frame", t.chara_frame);
+    r.Ref("item_row", t.item_row);
   });
   b.Record<Move>("move", self.move, [](Move& t, Binder& r) {
     r.Ref("obj", t.obj);

@@ -30,6 +30,7 @@ class UI_Toolbar : public Component {
     Object* obj = nullptr;
     Object* text_frame = nullptr;
     Object* chara_frame = nullptr;
+    Object* item_row = nullptr;  // the inventory's row of boxes
   };
   struct Move {
     Object* obj = nullptr;

@@ -10,6 +10,7 @@
 
 #include "engine/debug.h"
 #include "engine/graphics.h"
+#include "engine/graphics_text.h"
 
 namespace qm {
 
@@ -17,17 +18,6 @@ namespace {
 
 Uint8 Byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
-}
-
-// Decodes one UTF-8 code point at s[i], advancing i (bad bytes decode as themselves).
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n;
-  return cp;
 }
 
 // Straight ARGB8888 surface pixels as a premultiplied image.
@@ -53,69 +43,12 @@ Image FromSurface(SDL_Surface* src) {
   return img;
 }
 
-struct Segment {
-  std::string text;
-  Color color;
-  int width = 0;
-};
-struct Line {
-  std::vector<Segment> segs;
-  int width = 0;
-};
-
-// Lays the runs out into lines no wider than max_w pixels (0: no wrapping), breaking English at
-// spaces and anything else between characters.
-std::vector<Line> Layout(TTF_Font* font, const std::vector<TextRun>& runs, int max_w) {
-  std::vector<Line> lines(1);
-  auto advance = [&](uint32_t cp) {
-    int minx, maxx, miny, maxy, adv = 0;
-    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) return 0;
-    return adv;
-  };
-  for (const TextRun& run : runs) {
-    std::string_view t = run.text;
-    size_t i = 0;
-    while (i < t.size()) {
-      const size_t start = i;
-      const uint32_t cp = NextCodePoint(t, i);
-      if (cp == '\n') {
-        lines.emplace_back();
-        continue;
-      }
-      const int a = advance(cp);
-      Line& line = lines.back();
-      if (max_w > 0 && line.width + a > max_w && line.width > 0) {
-        // Break: move the last word of the line (English) down, else break here.
-        Line next;
-        if (cp != ' ' && cp < 0x3000 && !line.segs.empty()) {
-          Segment& last = line.segs.back();
-          const size_t sp = last.text.rfind(' ');
-          if (sp != std::string::npos && last.color == run.color) {
-            std::string word = last.text.substr(sp + 1);
-            last.text.resize(sp);
-            int ww = 0;
-            for (size_t k = 0; k < word.size();) ww += advance(NextCodePoint(word, k));
-            last.width -= ww;
-            line.width -= ww;
-            int spw = advance(' ');
-            last.width -= spw;
-            line.width -= spw;
-            next.segs.push_back({word, run.color, ww});
-            next.width = ww;
-          }
-        }
-        lines.push_back(std::move(next));
-        if (cp == ' ') continue;
-      }
-      Line& cur = lines.back();
-      if (cur.segs.empty() || !(cur.segs.back().color == run.color))
-        cur.segs.push_back({"", run.color, 0});
-      cur.segs.back().text.append(t.substr(start, i - start));
-      cur.segs.back().width += a;
-      cur.width += a;
-    }
-  }
-  return lines;
+// The width of UTF-8 text in the font at its current size, in pixels.
+int TextWidth(TTF_Font* font, std::string_view text) {
+  if (text.empty()) return 0;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+  return w;
 }
 
 }  // namespace
@@ -129,6 +62,7 @@ SdlRenderer::~SdlRenderer() {
   if (target_) SDL_DestroyTexture(target_);
   for (Face& f : faces_)
     if (f.font) TTF_CloseFont(f.font);
+  if (measure_.font) TTF_CloseFont(measure_.font);
   if (emoji_) TTF_CloseFont(emoji_);
 }
 
@@ -212,6 +146,17 @@ TTF_Font* SdlRenderer::Font(int px, bool bold) {
   }
   if (face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
   return face.font;
+}
+
+TTF_Font* SdlRenderer::MeasureFont(int px) {
+  px = std::clamp(px, 1, 400);
+  if (!measure_.font) {
+    measure_.font = TTF_OpenFontIndex(files_.sans.c_str(), px, 0);
+    if (!measure_.font) return nullptr;
+    measure_.px = px;
+  }
+  if (measure_.px != px && TTF_SetFontSize(measure_.font, px) == 0) measure_.px = px;
+  return measure_.font;
 }
 
 SdlRenderer::Tex SdlRenderer::MakeTexture(const std::vector<uint32_t>& argb, int w, int h,
@@ -345,32 +290,54 @@ const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
     it->second.t.last_draw = draw_serial_;
     return &it->second.t;
   }
-  TTF_Font* font = Font(px, false);
-  if (!font) return nullptr;
+  // Lines are broken in reference pixels, measured at the reference font size, so that where a
+  // line ends depends on the text, the font and the box only, never on the window's size.
+  TTF_Font* ref_font = MeasureFont(static_cast<int>(std::lround(d.font_size)));
+  if (!ref_font) return nullptr;
   Color base = d.color;
   base.a = 1;
-  const std::vector<TextRun> runs = SplitRuns(d.name, base);
-  const std::vector<Line> lines = Layout(font, runs, box_w);
+  const std::vector<TextLine> lines =
+      BreakLines(SplitRuns(d.name, base), d.size.x,
+                 [&](std::string_view s) { return static_cast<float>(TextWidth(ref_font, s)); });
+  TTF_Font* font = Font(px, false);
+  if (!font) return nullptr;
+  // The lines' widths at the drawn size (rounding of the glyphs may make one a little wider than
+  // its reference width: such a line is narrowed to the box).
+  std::vector<std::vector<int>> seg_w(lines.size());
+  std::vector<int> line_w(lines.size(), 0);
+  for (size_t li = 0; li < lines.size(); ++li)
+    for (const TextRun& r : lines[li].runs) {
+      seg_w[li].push_back(TextWidth(font, r.text));
+      line_w[li] += seg_w[li].back();
+    }
   const int skip = TTF_FontLineSkip(font);
-  int w = 1;
-  for (const Line& l : lines) w = std::max(w, l.width);
-  w = std::max(w, box_w);
+  int w = std::max(1, box_w);
+  if (box_w <= 0)
+    for (int lw : line_w) w = std::max(w, lw);
   const int h = std::max(1, skip * static_cast<int>(lines.size()));
   SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(canvas, nullptr, 0);
   for (size_t li = 0; li < lines.size(); ++li) {
-    const Line& l = lines[li];
-    int x = d.alignment == 1 ? (w - l.width) / 2 : d.alignment == 2 ? w - l.width : 0;
-    for (const Segment& s : l.segs) {
-      if (s.text.empty()) continue;
+    const int lw = line_w[li];
+    const float squeeze = lw > w ? static_cast<float>(w) / lw : 1.f;
+    const int shown_w = lw > w ? w : lw;
+    int x = d.alignment == 1 ? (w - shown_w) / 2 : d.alignment == 2 ? w - shown_w : 0;
+    float fx = static_cast<float>(x);
+    for (size_t si = 0; si < lines[li].runs.size(); ++si) {
+      const TextRun& s = lines[li].runs[si];
       const SDL_Color c{Byte(s.color.r), Byte(s.color.g), Byte(s.color.b), 255};
       if (SDL_Surface* g = TTF_RenderUTF8_Blended(font, s.text.c_str(), c)) {
         SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, static_cast<int>(li) * skip, g->w, g->h};
-        SDL_BlitSurface(g, nullptr, canvas, &dst);
+        SDL_Rect dst{static_cast<int>(std::lround(fx)), static_cast<int>(li) * skip, g->w, g->h};
+        if (squeeze < 1) {
+          dst.w = std::max(1, static_cast<int>(std::lround(g->w * squeeze)));
+          SDL_BlitScaled(g, nullptr, canvas, &dst);
+        } else {
+          SDL_BlitSurface(g, nullptr, canvas, &dst);
+        }
         SDL_FreeSurface(g);
       }
-      x += s.width;
+      fx += seg_w[li][si] * squeeze;
     }
   }
   Tex t;

@@ -6,9 +6,10 @@
 // weight is resized as needed. Works with SDL's software renderer. It owns its textures and fonts,
 // not the SDL_Renderer or the book.
 //
-// Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, wrapping at the box
-// width, "\n", vertical centring in short boxes), placeholders for unknown sprite names (warned
-// once), a debug overlay of boxes, read-back and PNG screenshots of the target.
+// Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, lines broken by the
+// Unicode rules at the box width in reference pixels, "\n", vertical centring in short boxes),
+// placeholders for unknown sprite names (warned once), a debug overlay of boxes, read-back and PNG
+// screenshots of the target.
 #pragma once
 
 #include <SDL.h>
@@ -129,6 +130,8 @@ class SdlRenderer : public Renderer, public GlyphSource {
   bool Settled(const std::string& name, int w, int h);
   const Tex* LabelTexture(const DrawItem& d);
   TTF_Font* Font(int px, bool bold);
+  // The face lines are measured with, at the reference font size.
+  TTF_Font* MeasureFont(int px);
   Tex MakeTexture(const std::vector<uint32_t>& argb, int w, int h, bool opaque);
   void DrawLabel(const DrawItem& d);
   void DropCaches();
@@ -146,6 +149,7 @@ class SdlRenderer : public Renderer, public GlyphSource {
   SDL_Texture* target_ = nullptr;
   TTF_Font* emoji_ = nullptr;
   Face faces_[2];                        // regular, bold
+  Face measure_;                         // regular, for breaking lines at reference sizes
   std::map<std::string, Tex> pictures_;  // by "name\x1fWxH"
   std::unordered_map<std::string, Want> wants_;
   size_t picture_bytes_ = 0;

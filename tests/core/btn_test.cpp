@@ -1,5 +1,6 @@
 // The button handler: limiter timing, the clear button's held limiter, scene-change buttons under
-// the system limiter and during a scene change, and the item box number.
+// the system limiter and during a scene change, the item box number and the back key over the
+// panels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,6 +239,47 @@ TEST_F(BtnTest, MenuCloseFadesOutTheMenuSound) {
   s.Seconds(0.35);
   EXPECT_FALSE(s.audio.IsPlaying("btn_menu"));
   EXPECT_FALSE(s.menu->obj->active_self());
+}
+
+struct BackKeyCase {
+  const char* what;
+  bool menu, hint, notice;
+  bool taken;  // BackKey handled it (false: the bottom bar's back button gets it)
+  bool menu_after, hint_after, notice_after;
+  const char* sound;  // played by the key, "" for none
+};
+
+TEST_F(BtnTest, TheBackKeyClosesTheTopmostOpenPanelAsItsCloseButtonDoes) {
+  const BackKeyCase cases[] = {
+      {"no panel: left to the back button", false, false, false, false, false, false, false, ""},
+      {"the menu closes", true, false, false, true, false, false, false, "btn_cancel"},
+      {"the hint window closes", false, true, false, true, false, false, false, "btn_cancel"},
+      {"the no-video notice goes first, the hint window stays", false, true, true, true, false,
+       true, false, ""},
+  };
+  for (const BackKeyCase& c : cases) {
+    s.menu->obj->SetActive(c.menu);
+    s.hint->obj->SetActive(c.hint);
+    s.hint->AdNG->SetActive(c.notice);
+    s.Frames(1);
+    s.Played();
+    EXPECT_EQ(s.btn->BackKey(), c.taken) << c.what;
+    s.Frames(1);
+    EXPECT_EQ(s.menu->obj->active_self(), c.menu_after) << c.what;
+    EXPECT_EQ(s.hint->obj->active_self(), c.hint_after) << c.what;
+    EXPECT_EQ(s.hint->AdNG->active_self(), c.notice_after) << c.what;
+    const std::vector<std::string> played = s.Played();
+    if (*c.sound)
+      EXPECT_EQ(Count(played, c.sound), 1) << c.what;
+    else
+      EXPECT_TRUE(played.empty()) << c.what << ": " << played.size() << " sounds";
+  }
+  // Under the panel buttons' limiter the key is still the panel's (nothing behind it moves), but
+  // the panel stays, as it does for its close button.
+  s.menu->obj->SetActive(true);
+  s.btn->system_limiter = true;
+  EXPECT_TRUE(s.btn->BackKey());
+  EXPECT_TRUE(s.menu->obj->active_self());
 }
 
 TEST_F(BtnTest, StampOpensTheConfiguredAddress) {

@@ -171,6 +171,8 @@ struct PanelScene {
     btn_clear_tween->SetFrom(0.f);
     btn_clear_tween->SetTo(1.f);
     btn_clear_tween->duration = 0.5f;
+    clear->prompt = &Child(*clear->obj, "ClearPrompt");
+    clear->prompt->Add<Label>().text = "Tap to continue";
     ui->clear = clear;
 
     // hint window

@@ -130,6 +130,31 @@ TEST_F(PanelsTest, ChangeWindowModeSwapsButtonAndFrameSprites) {
   EXPECT_EQ(s.tool->bottom.text_frame->Get<Sprite>()->sprite_name, "frame_normal");
 }
 
+TEST_F(PanelsTest, ChangeWindowModeRecoloursTheActionButtonsWordsKeepingTheirAlpha) {
+  Build();
+  s.ui->event_tap = {"btn_normal", "btn_event"};
+  s.ui->event_anchor = {"frame_normal", "frame_event"};
+  s.ui->event_tap_text = {"2E1A08", "#FFFFFF"};
+  std::vector<Label*> words;
+  for (Object* b : {s.tool->action.btn_tap, s.tool->action.btn_back, s.tool->action.btn_close}) {
+    Object& child = b->CreateChild(b->name() + "Label");
+    words.push_back(&child.Add<Label>());
+    words.back()->color.a = 0.5f;
+  }
+  s.gm->ChangeWindowMode(1);
+  for (Label* l : words) EXPECT_EQ(l->color, (Color{1, 1, 1, 0.5f}));
+  s.gm->ChangeWindowMode(0);
+  for (Label* l : words) {
+    EXPECT_NEAR(l->color.r, 0x2E / 255.f, 1e-6);
+    EXPECT_NEAR(l->color.b, 0x08 / 255.f, 1e-6);
+    EXPECT_FLOAT_EQ(l->color.a, 0.5f);
+  }
+  // A code that is not a colour leaves the words as they are.
+  s.ui->event_tap_text = {"not a colour", "#FFFFFF"};
+  s.gm->ChangeWindowMode(0);
+  EXPECT_NEAR(words[0]->color.r, 0x2E / 255.f, 1e-6);
+}
+
 // --- menu and blockers ---
 
 TEST_F(PanelsTest, MenuWithoutACloseUpLowersTheLocationBlockerAgain) {
@@ -228,9 +253,14 @@ TEST_F(PanelsTest, ClearShowPacesByTheBackgroundTween) {
   s.Seconds(0.5);
   EXPECT_TRUE(s.clear->btn_clear->active_self());
   EXPECT_FALSE(s.clear->btn_clear->Get<TapArea2D>()->enabled);
+  EXPECT_FALSE(s.clear->prompt->active_self()) << "a prompt to tap before a tap works";
   s.Seconds(0.5);
   EXPECT_FALSE(h.Running());
   EXPECT_TRUE(s.clear->btn_clear->Get<TapArea2D>()->enabled);
+  EXPECT_TRUE(s.clear->prompt->active_self());
+  // Once tapped, the prompt goes at once while the logo fades out.
+  s.gm->Run(s.clear->ClearHide_A(1));
+  EXPECT_FALSE(s.clear->prompt->active_self());
   EXPECT_FLOAT_EQ(s.clear->bases->Get<Sprite>()->color.a, 0.6f);
   EXPECT_FLOAT_EQ(s.clear->btn_clear->Get<Sprite>()->color.a, 1);
 }

@@ -1,6 +1,7 @@
-// Real input in a real window: under its own Xvfb, xdotool clicks town things and a toolbar
-// button at window coordinates computed from the letterbox, and presses Space, Escape and the
-// arrows; the test watches the stage after every frame and reads the save once the game has quit.
+// Real input in a real window: under its own Xvfb, xdotool clicks town things and toolbar buttons
+// at window coordinates computed from the letterbox, and presses Space, Escape (over a close-up,
+// the menu and the hint window) and the arrows; the test watches the stage after every frame and
+// reads the save once the game has quit.
 // Skipped, saying why, when Xvfb or xdotool is not on the PATH.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@
 #include "automation/script_runner.h"
 #include "backends/sdl/letterbox.h"
 #include "core/game_manager.h"
+#include "core/ui_hint.h"
+#include "core/ui_manager.h"
+#include "core/ui_panels.h"
 #include "engine/tap_area.h"
 #include "persistence/save_keys.h"
 
@@ -108,9 +112,10 @@ struct Snapshot {
   int location = -1;
   std::string closeup;
   std::string busy = "not started";
-  size_t taps = 0;                 // "btn_tap" sounds played (the Tap button's press)
-  bool cleared = false;            // the store holds the test stage's clear
-  std::map<std::string, Vec2> at;  // reference-screen centres of shown targets
+  size_t taps = 0;                  // "btn_tap" sounds played (the Tap button's press)
+  bool cleared = false;             // the store holds the test stage's clear
+  bool menu = false, hint = false;  // the menu panel / the hint window is shown
+  std::map<std::string, Vec2> at;   // reference-screen centres of shown targets
 };
 
 class SdlInput : public ::testing::Test {
@@ -176,9 +181,14 @@ TEST_F(SdlInput, ClicksAndKeysDriveTheStageAndTheClearReachesTheSave) {
             (obj->Get<TapArea2D>() || obj->Get<TapArea3D>()))
           s.at[n] = e.ScreenCenterOf(*obj);
       }
-      for (Object* b : ShownButtons(e, "BtnMoveRight")) {
-        s.at["BtnMoveRight"] = e.ScreenCenterOf(*b);
-        break;
+      for (const char* h : {"BtnMoveRight", "BtnMenuShow", "BtnHintMenuShow"})
+        for (Object* b : ShownButtons(e, h)) {
+          s.at[h] = e.ScreenCenterOf(*b);
+          break;
+        }
+      if (GameManager* gm = GameManager::Current(); gm && gm->ui) {
+        s.menu = gm->ui->menu && gm->ui->menu->obj && gm->ui->menu->obj->ActiveInHierarchy();
+        s.hint = gm->ui->hint && gm->ui->hint->obj && gm->ui->hint->obj->ActiveInHierarchy();
       }
       for (const std::string& p : app.audio().played()) s.taps += p == "btn_tap";
       s.cleared = app.prefs().GetString(keys::ClearStage(0).name) == keys::kClearValue;
@@ -290,6 +300,21 @@ TEST_F(SdlInput, ClicksAndKeysDriveTheStageAndTheClearReachesTheSave) {
       key("Left");
       EXPECT_TRUE(WaitFor([](const Snapshot& s) { return s.location == 1; }))
           << "location " << Now().location;
+      settle();
+      // Escape closes the menu and the hint window, as their close buttons do.
+      click("BtnMenuShow");
+      EXPECT_TRUE(WaitFor([](const Snapshot& s) { return s.menu; })) << "the menu did not open";
+      settle();
+      key("Escape");
+      EXPECT_TRUE(WaitFor([](const Snapshot& s) { return !s.menu; })) << "Escape left the menu";
+      EXPECT_EQ(Now().location, 1) << "Escape went past the menu";
+      settle();
+      click("BtnHintMenuShow");
+      EXPECT_TRUE(WaitFor([](const Snapshot& s) { return s.hint; })) << "the hints did not open";
+      settle();
+      key("Escape");
+      EXPECT_TRUE(WaitFor([](const Snapshot& s) { return !s.hint; }))
+          << "Escape left the hint window";
       settle();
       // The cafe door into the cafe, and the counter bell: the stage clear.
       click("Sc01_Move");
