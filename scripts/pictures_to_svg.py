@@ -5,6 +5,9 @@ content/pictures/<theme>/<name>.svg, drawn the way the old rasteriser drew them.
 
 Usage: scripts/pictures_to_svg.py [content_dir]   (default: content)
 
+The YAML files were deleted once converted; to run it again, restore them from the commit before
+that deletion (git log -- content/pictures/town.yaml) into a scratch content folder.
+
 Needs Python 3 with PyYAML, and SDL2_ttf with the Noto fonts: texts and emoji were fitted into
 their boxes by the size SDL_ttf gave them, so the converter asks SDL_ttf for the same sizes and
 writes the font size and baseline that put the text where it was.

@@ -367,6 +367,11 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
     if (!opaque && !solid) break;
   }
   Tex& t = pictures_[fmt::format("{}{}x{}", prefix, w, h)];
+  if (t.tex || t.solid) {  // a placeholder made again (its size is its own): replace it
+    picture_bytes_ -= t.bytes();
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    t = Tex{};
+  }
   if (solid) {
     // One colour (a cover, a dimmer): filled as a rectangle, no texture.
     t.w = w;
