@@ -320,6 +320,11 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
     const float err = std::abs(std::log(float(t.w) / w)) + std::abs(std::log(float(t.h) / h));
     if (!best || err < best_err) best = &t, best_err = err;
   }
+  // A placeholder has one size of its own: it is stretched to whatever it is drawn at.
+  if (best && unknown_.count(name)) {
+    best->last_draw = draw_serial_;
+    return best;
+  }
   // Drawn at a size it has no texture of: while that size keeps changing (a scale tween), the
   // nearest texture is stretched; once it holds for a few frames, the picture is rendered at it.
   if (best && !Settled(name, w, h)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -166,6 +167,34 @@ TEST_F(SdlCache, RenderedPicturesAreKeptOnDiskForLaterRuns) {
   EXPECT_EQ(from_disk, 1u);
   EXPECT_TRUE(disk.Load(book_.Find("a")->hash, 100, 100).has_value());  // rewritten
   fs::remove_all(dir);
+}
+
+// A picture librsvg refuses to draw (a fan-out of a million uses) shows the placeholder, is
+// reported among the unknown sprites, and is not tried again every frame.
+TEST_F(SdlCache, APictureThatCannotBeDrawnShowsThePlaceholderOnce) {
+  std::string fan = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
+  for (int i = 1; i <= 6; ++i) {
+    fan += "<g id=\"l" + std::to_string(i) + "\">";
+    for (int k = 0; k < 10; ++k) fan += "<use xlink:href=\"#l" + std::to_string(i - 1) + "\"/>";
+    fan += "</g>";
+  }
+  std::vector<PictureProblem> problems;
+  ASSERT_TRUE(book_.Add("fan",
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 100 100\">" +
+                            fan + "</defs><use xlink:href=\"#l6\"/></svg>",
+                        "pictures/t/fan.svg", problems));
+  Make({});
+  r_->Draw({Sprite("fan")});
+  EXPECT_EQ(r_->unknown_sprites(), std::set<std::string>{"fan"});
+  EXPECT_EQ(r_->stats.pictures_rendered, 0u);
+  EXPECT_EQ(r_->stats.pictures_rasterised, 1u);  // the placeholder
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(r_->ReadPixels(&px, &w, &h));
+  EXPECT_TRUE(std::count(px.begin(), px.end(), 0xFFFF00FFu) > 0);  // its magenta stripes
+  for (int i = 0; i < 5; ++i) r_->Draw({Sprite("fan")});
+  EXPECT_EQ(r_->stats.pictures_rasterised, 1u);
 }
 
 TEST_F(SdlCache, SpritesOffTheTargetAreNotRasterised) {
