@@ -1,7 +1,6 @@
-// The picture book: every sprite name is an SVG file content/pictures/<theme>/<name>.svg (format
-// in docs/pictures.md). The book holds each file's bytes, its design box (the viewBox) and the hash
-// the disk cache keys on, and checks each file parses; drawing is svg_render.h's, caching
-// picture_cache.h's. No SDL here.
+// The picture book: one SVG file per sprite name, content/pictures/<theme>/<name>.svg, each held
+// as bytes with its design box (viewBox) and hash, checked by librsvg as it is read. Drawing is
+// svg_render.h's and caching picture_cache.h's; no SDL.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
-// The disk cache of rendered pictures: one file per picture and pixel size, named by the hash of
-// the picture's SVG bytes, holding the straight ARGB pixels behind a header that repeats the key
-// and a checksum of the pixels. A file that does not match in every respect is ignored (and
-// rewritten by the next Store); writes go to a temporary file renamed into place. Owns nothing
-// in memory; knows nothing of SVG or SDL.
+// The disk cache of rendered pictures: one checked file per SVG hash and pixel size; an entry that
+// does not match in every respect is ignored (and rewritten by the next Store). Holds nothing in
+// memory; knows nothing of SVG or SDL.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +10,9 @@
 
 namespace qm {
 
+// An entry is <dir>/<hash>-<w>x<h>.px: a header (format tag, hash, w, h, a checksum of the pixels)
+// and the straight ARGB pixels. Writes go to a temporary file renamed into place, so a reader sees
+// a whole entry or none.
 class PictureCache {
  public:
   // `dir` empty: a cache that keeps nothing.
