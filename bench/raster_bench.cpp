@@ -1,7 +1,8 @@
 // The picture renderer's costs at the size of a 972x1728 window (0.9 of the 1080x1920 design): a
 // plain full-screen white picture and each town location's backdrop drawn from its SVG by librsvg
 // on one thread (parse included: every render parses its own handle), the start-up backdrop in
-// bands on the machine's cores, and a read of the same rendering from the disk cache.
+// bands on 2, 4 and 8 threads (the renderer does not use bands: they cost more than they save),
+// a read of the same rendering from the disk cache, and the reading of the whole book.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -61,11 +62,17 @@ void BM_RasterBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterBackground)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
-// The start-up backdrop as the renderer draws it alone: in bands on up to eight threads.
+// The start-up backdrop as the renderer draws it alone: in bands on up to 2, 4 or 8 threads.
 void BM_RasterBackgroundBanded(benchmark::State& state) {
-  Render(state, "sc00_cafe", 8);
+  Render(state, "sc00_cafe", static_cast<unsigned>(state.range(0)));
 }
-BENCHMARK(BM_RasterBackgroundBanded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterBackgroundBanded)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The start-up backdrop read back from the disk cache (a later start).
 void BM_RasterFromDiskCache(benchmark::State& state) {

@@ -69,8 +69,9 @@ class Metrics:
         self.ttf.TTF_SizeUTF8(f, text.encode(), ctypes.byref(w), ctypes.byref(h))
         return w.value, self.ttf.TTF_FontHeight(f), self.ttf.TTF_FontAscent(f)
 
-    def emoji_png(self, text):
-        """The emoji as SDL_ttf draws it from the colour font, as PNG bytes, and its size."""
+    def emoji_png(self, text, alpha=1.0):
+        """The emoji as SDL_ttf draws it from the colour font, its alpha times `alpha`, as PNG
+        bytes, and its size."""
         s = self.ttf.TTF_RenderUTF8_Blended(self.font(True, False), text.encode(), 0xFFFFFFFF)
         if not s:
             return None, 0, 0
@@ -82,7 +83,11 @@ class Metrics:
         rows = b""
         for y in range(h):
             row = data[y * pitch:y * pitch + w * 4]
-            rows += b"\0" + bytes(row[i + k] for i in range(0, w * 4, 4) for k in (2, 1, 0, 3))
+            px = bytearray(row[i + k] for i in range(0, w * 4, 4) for k in (2, 1, 0, 3))
+            if alpha < 1:
+                for i in range(3, len(px), 4):
+                    px[i] = round(px[i] * alpha)
+            rows += b"\0" + bytes(px)
 
         def chunk(kind, body):
             return (struct.pack(">I", len(body)) + kind + body +
@@ -206,7 +211,14 @@ class Writer:
         sw = float(s.get("width", s.get("stroke_width", 2)))
         if "stroke_width" in s and "width" not in s:
             sw = float(s["stroke_width"])
-        op = "" if alpha >= 1 else f' opacity="{num(alpha)}"'
+        # Every element written below has one paint (a fill or a stroke), so the shape's alpha is
+        # folded into its fill or stroke opacity, or into an emoji image's pixels: the same
+        # picture, where `opacity` would make librsvg draw the element through a layer of the
+        # whole picture's size.
+
+        def opacity(attr, a):
+            a *= alpha
+            return "" if a >= 1 else f' {attr}="{num(a)}"'
 
         if kind == "use":
             other = s["use"]
@@ -232,7 +244,7 @@ class Writer:
             if emoji:
                 # librsvg draws text as outlines, so a colour emoji would lose its colours: the
                 # emoji goes in as the picture the colour font gives, fitted as before.
-                png, gw, gh = self.metrics.emoji_png(text)
+                png, gw, gh = self.metrics.emoji_png(text, min(alpha, 1.0))
                 if not png or gw <= 0 or gh <= 0:
                     return
                 fit = min(bw / gw, bh / gh)
@@ -241,7 +253,7 @@ class Writer:
                 self.out.append(
                     f'{indent}<image x="{num(x + (bw - gw * fit) / 2)}" '
                     f'y="{num(y + (bh - gh * fit) / 2)}" width="{num(gw * fit)}" '
-                    f'height="{num(gh * fit)}" preserveAspectRatio="none"{op} '
+                    f'height="{num(gh * fit)}" preserveAspectRatio="none" '
                     f'xlink:href="data:image/png;base64,{data}"/>')
                 return
             gw, gh, asc = self.metrics.measure(text, emoji, bold)
@@ -252,12 +264,10 @@ class Writer:
             baseline = y + (bh - gh * fit) / 2 + asc * fit
             family = EMOJI_FAMILY if emoji else SANS_FAMILY
             weight = ' font-weight="bold"' if bold else ""
-            fill_attr = "" if emoji else f' fill="{c}"'
-            fop = "" if a >= 1 or emoji else f' fill-opacity="{num(a)}"'
             self.out.append(
                 f'{indent}<text x="{num(x + bw / 2)}" y="{num(baseline)}" text-anchor="middle" '
-                f'font-family={quoteattr(family)} font-size="{num(size)}"{weight}{fill_attr}'
-                f'{fop}{op}>{escape(text)}</text>')
+                f'font-family={quoteattr(family)} font-size="{num(size)}"{weight} fill="{c}"'
+                f'{opacity("fill-opacity", a)}>{escape(text)}</text>')
             return
 
         pts = [float(v) for v in s[kind]]
@@ -270,10 +280,10 @@ class Writer:
                 paint, a = self.paint(fill, box, indent)
             else:
                 paint, a = colour(stroke)
-            sop = "" if a >= 1 else f' stroke-opacity="{num(a)}"'
             self.out.append(f'{indent}<line x1="{num(pts[0])}" y1="{num(pts[1])}" '
-                            f'x2="{num(pts[2])}" y2="{num(pts[3])}" stroke="{paint}"{sop} '
-                            f'stroke-width="{num(sw)}" stroke-linecap="round"{op}/>')
+                            f'x2="{num(pts[2])}" y2="{num(pts[3])}" stroke="{paint}"'
+                            f'{opacity("stroke-opacity", a)} '
+                            f'stroke-width="{num(sw)}" stroke-linecap="round"/>')
             return
 
         def geometry(inset):
@@ -303,18 +313,16 @@ class Writer:
         if fill is not None:
             g = geometry(0)
             paint, a = self.paint(fill, box, indent)
-            fop = "" if a >= 1 else f' fill-opacity="{num(a)}"'
             rule = ' fill-rule="evenodd"' if kind == "polygon" else ""
             if g:
-                self.out.append(f'{indent}<{g} fill="{paint}"{fop}{rule}{op}/>')
+                self.out.append(f'{indent}<{g} fill="{paint}"{opacity("fill-opacity", a)}{rule}/>')
         if stroke is not None:
             g = geometry(0 if kind == "polygon" else sw / 2)
             c, a = colour(stroke)
-            sop = "" if a >= 1 else f' stroke-opacity="{num(a)}"'
             join = ' stroke-linejoin="round"' if kind == "polygon" else ""
             if g:
-                self.out.append(f'{indent}<{g} fill="none" stroke="{c}"{sop} '
-                                f'stroke-width="{num(sw)}"{join}{op}/>')
+                self.out.append(f'{indent}<{g} fill="none" stroke="{c}"'
+                                f'{opacity("stroke-opacity", a)} stroke-width="{num(sw)}"{join}/>')
 
 
 def main():

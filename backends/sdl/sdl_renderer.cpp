@@ -291,8 +291,9 @@ void SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t first) {
   const unsigned all =
       threads_ ? threads_ : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   const unsigned workers = std::min<unsigned>(all, static_cast<unsigned>(jobs.size()));
-  // Few pictures: each is also cut into bands, so every thread has work.
-  const unsigned bands = std::max(1u, all / static_cast<unsigned>(jobs.size()));
+  // One thread a picture: librsvg walks the whole drawing for every band, so bands of one
+  // picture cost more than they save (raster_bench: 3.7 ms whole, 4.9 ms in two bands).
+  const unsigned bands = 1;
   std::vector<Pixels> done(jobs.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
@@ -342,8 +343,7 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
       px = std::move(it->second);
       prepared_.erase(it);
     } else {
-      px = RenderPixels(
-          *p, w, h, threads_ ? threads_ : std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+      px = RenderPixels(*p, w, h, 1);
     }
     if (px.ok) {
       argb = std::move(px.argb);
@@ -481,7 +481,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
         d.center.x - d.size.x / 2 <= 0.5f && d.center.y - d.size.y / 2 <= 0.5f &&
         d.center.x + d.size.x / 2 >= ref_.x - 0.5f && d.center.y + d.size.y / 2 >= ref_.y - 0.5f)
       covers.push_back(d);
-  // The last cover usually is the one that counts: it is rendered first, on all threads.
+  // The last cover usually is the one that counts: it is rendered first.
   if (!covers.empty()) Prepare({covers.back()}, 0);
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& d = items[i];
