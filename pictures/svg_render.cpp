@@ -123,6 +123,11 @@ bool DrawBand(const std::string& svg, int w, int h, int y0, int y1, uint32_t* ou
 
 }  // namespace
 
+std::string SvgRendererVersion() {
+  return fmt::format("librsvg {}.{}.{}, cairo {}", rsvg_major_version, rsvg_minor_version,
+                     rsvg_micro_version, cairo_version_string());
+}
+
 bool ParseSvg(const std::string& svg, float* width, float* height, std::string* error, int* line) {
   Handle handle;
   *line = 0;

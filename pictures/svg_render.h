@@ -23,6 +23,10 @@ constexpr float kMaxViewBoxSide = 100000;
 bool RenderSvg(const std::string& svg, int w, int h, std::vector<uint32_t>* argb,
                std::string* error, unsigned threads = 1);
 
+// The versions of librsvg and cairo this process draws with, e.g. "librsvg 2.54.7, cairo 1.16.0":
+// part of the disk cache's key, so an upgrade renders the pictures anew.
+std::string SvgRendererVersion();
+
 // Parses `svg` and reads its viewBox, which must be there, positive and at most kMaxViewBoxSide
 // on a side. False with librsvg's message (which carries the line where it has one) or a word on
 // the viewBox; `line` is that line or 0.

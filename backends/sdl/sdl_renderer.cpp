@@ -249,16 +249,22 @@ bool SdlRenderer::NeedsRender(const std::string& name, int* w, int* h) const {
   return !any || WouldSettle(name, *w, *h);
 }
 
+uint64_t SdlRenderer::CacheKey(const Picture& p) {
+  static const uint64_t renderer = SvgHash(SvgRendererVersion());
+  return (p.hash ^ renderer) * 0x9E3779B97F4A7C15ull;
+}
+
 SdlRenderer::Pixels SdlRenderer::RenderPixels(const Picture& p, int w, int h,
                                               unsigned threads) const {
   Pixels out;
-  if (std::optional<std::vector<uint32_t>> cached = disk_.Load(p.hash, w, h)) {
+  const uint64_t key = CacheKey(p);
+  if (std::optional<std::vector<uint32_t>> cached = disk_.Load(key, w, h)) {
     out.argb = std::move(*cached);
     out.ok = out.from_disk = true;
     return out;
   }
   out.ok = RenderSvg(p.svg, w, h, &out.argb, &out.error, threads);
-  if (out.ok) disk_.Store(p.hash, w, h, out.argb);
+  if (out.ok) disk_.Store(key, w, h, out.argb);
   return out;
 }
 

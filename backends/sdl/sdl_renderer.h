@@ -86,7 +86,10 @@ class SdlRenderer : public Renderer {
   const std::set<std::string>& unknown_sprites() const { return unknown_; }
 
   // Where rendered pictures are kept between runs (PictureCache; empty: nowhere, the default).
+  // Entries are keyed by CacheKey.
   void SetDiskCache(std::filesystem::path dir) { disk_ = PictureCache(std::move(dir)); }
+  // The disk cache's key of a picture: its SVG's hash mixed with SvgRendererVersion().
+  static uint64_t CacheKey(const Picture& p);
   // Threads that render the pictures a frame needs (0: one per core, at most eight).
   void SetRenderThreads(unsigned n) { threads_ = n; }
 

@@ -155,7 +155,7 @@ TEST_F(SdlCache, RenderedPicturesAreKeptOnDiskForLaterRuns) {
   EXPECT_EQ(from_disk, 2u);
   // Damage a's entry: its pixels are garbage now, with the right length.
   const PictureCache disk(dir);
-  const fs::path entry = disk.EntryPath(book_.Find("a")->hash, 100, 100);
+  const fs::path entry = disk.EntryPath(SdlRenderer::CacheKey(*book_.Find("a")), 100, 100);
   ASSERT_TRUE(fs::exists(entry));
   {
     std::fstream f(entry, std::ios::in | std::ios::out | std::ios::binary);
@@ -165,7 +165,8 @@ TEST_F(SdlCache, RenderedPicturesAreKeptOnDiskForLaterRuns) {
   EXPECT_EQ(frame(&rendered, &from_disk), first);
   EXPECT_EQ(rendered, 1u);
   EXPECT_EQ(from_disk, 1u);
-  EXPECT_TRUE(disk.Load(book_.Find("a")->hash, 100, 100).has_value());  // rewritten
+  EXPECT_TRUE(
+      disk.Load(SdlRenderer::CacheKey(*book_.Find("a")), 100, 100).has_value());  // rewritten
   fs::remove_all(dir);
 }
 
