@@ -150,12 +150,17 @@ int App::CheckContent() {
   for (Problem& p : CheckHintEntries(options_.content_dir, content_->SceneNames()))
     problems.push_back(std::move(p));
   // Every sprite a scene file names must have a picture to be drawn with.
+  // (The catalog above has reported the problems of the picture files themselves.)
   PictureBook book;
   std::vector<PictureProblem> picture_problems;
   book.LoadDir(options_.content_dir, picture_problems);
-  for (const PictureProblem& p : picture_problems) problems.push_back({p.file, p.line, p.message});
   for (const std::string& name : MissingPictures(book, options_.content_dir))
     problems.push_back({"pictures", 0, fmt::format("no picture for sprite \"{}\"", name)});
+  // A picture no scene file names may still be named by a stage's code (or be drawn for items
+  // to come): reported, not counted as a problem.
+  for (const std::string& name : UnusedPictures(book, options_.content_dir))
+    if (const Picture* p = book.Find(name))
+      err_ << fmt::format("warning: {}: no scene file uses the picture \"{}\"\n", p->file, name);
   for (const Problem& p : problems) err_ << p.ToString() << "\n";
   if (!problems.empty()) {
     err_ << fmt::format("content has {} problem(s)\n", problems.size());

@@ -174,6 +174,8 @@ class Window {
       renderer_name_ = info.name;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, book_, ref_);
+    // Pictures rendered once are read back on later starts.
+    renderer_->SetDiskCache(PictureCache::DefaultDir());
     Relayout();
     std::string why;
     if (!renderer_->Init(&why)) {

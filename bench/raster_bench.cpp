@@ -1,14 +1,17 @@
-// The picture rasteriser's costs at the size of a 972x1728 window (0.9 of the 1080x1920 design):
-// a plain full-screen white picture, each town location's backdrop (glyph shapes left out: they
-// come from the font, not the rasteriser), and the conversion of a finished image to ARGB pixels.
-// Every case includes the ToArgb the renderer does before it makes a texture.
+// The picture renderer's costs at the size of a 972x1728 window (0.9 of the 1080x1920 design): a
+// plain full-screen white picture and each town location's backdrop drawn from its SVG by librsvg
+// on one thread (parse included: every render parses its own handle), the start-up backdrop in
+// bands on 2, 4 and 8 threads (the renderer does not use bands: they cost more than they save),
+// a read of the same rendering from the disk cache, and the reading of the whole book.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pictures/picture.h"
-#include "pictures/raster.h"
+#include "pictures/picture_cache.h"
+#include "pictures/svg_render.h"
 
 namespace qm {
 namespace {
@@ -25,15 +28,19 @@ const PictureBook& Book() {
   return book;
 }
 
-void Rasterise(benchmark::State& state, const std::string& name) {
+void Render(benchmark::State& state, const std::string& name, unsigned threads) {
   const Picture* p = Book().Find(name);
   if (!p) {
     state.SkipWithError(("no picture " + name).c_str());
     return;
   }
+  std::vector<uint32_t> argb;
+  std::string error;
   for (auto _ : state) {
-    const Image img = Book().RasteriseTo(*p, kW, kH, nullptr);
-    std::vector<uint32_t> argb = img.ToArgb();
+    if (!RenderSvg(p->svg, kW, kH, &argb, &error, threads)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
     benchmark::DoNotOptimize(argb.data());
   }
   state.SetLabel(name);
@@ -41,7 +48,7 @@ void Rasterise(benchmark::State& state, const std::string& name) {
 }
 
 void BM_RasterFullScreenRect(benchmark::State& state) {
-  Rasterise(state, "white");
+  Render(state, "white", 1);
 }
 BENCHMARK(BM_RasterFullScreenRect)->Unit(benchmark::kMillisecond);
 
@@ -51,40 +58,58 @@ void BM_RasterBackground(benchmark::State& state) {
                                        "sc03_seaside",  "sc04_square",    "sc05_alley",
                                        "sc06_hillfoot", "sc07_hill",      "sc08_riverside",
                                        "sc09_harbour",  "sc10_storehouse"};
-  Rasterise(state, kNames[state.range(0)]);
+  Render(state, kNames[state.range(0)], 1);
 }
 BENCHMARK(BM_RasterBackground)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
-// The start-up backdrop as the renderer draws it: in bands on as many threads as it likes.
+// The start-up backdrop as the renderer draws it alone: in bands on up to 2, 4 or 8 threads.
 void BM_RasterBackgroundBanded(benchmark::State& state) {
+  Render(state, "sc00_cafe", static_cast<unsigned>(state.range(0)));
+}
+BENCHMARK(BM_RasterBackgroundBanded)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The start-up backdrop read back from the disk cache (a later start).
+void BM_RasterFromDiskCache(benchmark::State& state) {
   const Picture* p = Book().Find("sc00_cafe");
-  if (!p) {
-    state.SkipWithError("no picture sc00_cafe");
+  std::vector<uint32_t> argb;
+  std::string error;
+  if (!p || !RenderSvg(p->svg, kW, kH, &argb, &error, 8)) {
+    state.SkipWithError("cannot render sc00_cafe");
     return;
   }
+  const auto dir = std::filesystem::temp_directory_path() / "quenmora_raster_bench";
+  const PictureCache cache(dir);
+  cache.Store(p->hash, kW, kH, argb);
   for (auto _ : state) {
-    std::vector<uint32_t> argb = Book().RasteriseArgb(*p, kW, kH, nullptr, 0);
-    benchmark::DoNotOptimize(argb.data());
+    auto px = cache.Load(p->hash, kW, kH);
+    if (!px) {
+      state.SkipWithError("the cache entry did not read back");
+      break;
+    }
+    benchmark::DoNotOptimize(px->data());
   }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
-BENCHMARK(BM_RasterBackgroundBanded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFromDiskCache)->Unit(benchmark::kMillisecond);
 
-// ToArgb alone, on an image with opaque, translucent and empty pixels.
-void BM_RasterToArgb(benchmark::State& state) {
-  Image img(kW, kH);
-  Paint p;
-  p.stops = {Color{0.2f, 0.6f, 0.9f, 1}};
-  FillRoundRect(img, 0, 0, kW, kH / 2.f, 0, p, 1);
-  p.stops = {Color{0.9f, 0.3f, 0.1f, 0.5f}};
-  FillEllipse(img, kW / 2.f, kH / 2.f, kW / 2.f, kH / 4.f, p, 1);
+// Reading, hashing and parsing every picture of the content, as the start does.
+void BM_LoadPictureBook(benchmark::State& state) {
   for (auto _ : state) {
-    std::vector<uint32_t> argb = img.ToArgb();
-    benchmark::DoNotOptimize(argb.data());
+    PictureBook b;
+    std::vector<PictureProblem> problems;
+    b.LoadDir(QM_CONTENT_DIR, problems);
+    benchmark::DoNotOptimize(b.size());
   }
-  state.SetItemsProcessed(state.iterations() * kW * kH);
 }
-BENCHMARK(BM_RasterToArgb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPictureBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace qm

@@ -3,7 +3,10 @@
 // for a minimal SDL2 program opening a window of the same size (bench/minimal_window.cpp), with
 // the renderer SDL picks (/0, the target's yardstick) or SDL's software one (/1). The two run in
 // turn, so that both see the same machine; the reported time is the game's, with the
-// medians of both and their ratio as counters. Needs a display (run under xvfb-run).
+// medians of both and their ratio as counters. The game keeps its rendered pictures in a disk
+// cache of the benchmark's own (XDG_CACHE_HOME): warm (/cold:0, every start after the first) or
+// emptied before each start (/cold:1, the first start after installing or changing pictures).
+// Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,6 +78,12 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   }
   const std::string save = (std::filesystem::temp_directory_path() / "qm_startup_bench").string();
   const std::vector<std::string> game = {QM_GAME, "--frames", "1", "--save", save};
+  const bool cold = state.range(1) == 1;
+  const std::filesystem::path cache =
+      std::filesystem::temp_directory_path() / "qm_startup_bench_cache";
+  std::error_code ec;
+  std::filesystem::remove_all(cache, ec);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   // One run first: the game's window size, which the minimal program then opens too, and warm
   // file caches for both.
   const Run probe = TimeToFirstFrame(game);
@@ -91,6 +100,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   std::vector<double> game_ms, minimal_ms;
   for (auto _ : state) {
     const Run m = TimeToFirstFrame(minimal);
+    if (cold) std::filesystem::remove_all(cache, ec);
     const Run g = TimeToFirstFrame(game);
     if (m.ms < 0 || g.ms < 0) {
       state.SkipWithError("a program did not present a frame");
@@ -105,11 +115,14 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["minimal_ms"] = mm;
   state.counters["ratio"] = mm > 0 ? gm / mm : 0;
   state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+  std::filesystem::remove_all(cache, ec);
+  unsetenv("XDG_CACHE_HOME");
 }
 BENCHMARK(BM_StartupToFirstFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("minimal_software")
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"minimal_software", "cold"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);

@@ -1,88 +1,55 @@
-// Pictures as data: every sprite name maps to a picture read from content/pictures/*.yaml (format
-// in docs/pictures.md), made of shapes, gradients, glyphs and other pictures. The book owns the
-// parsed definitions and rasterises one on request; it does not cache images or touch SDL (glyphs
-// come through a GlyphSource).
+// The picture book: one SVG file per sprite name, content/pictures/<theme>/<name>.svg, each held
+// as bytes with its design box (viewBox) and hash, checked by librsvg as it is read. Drawing is
+// svg_render.h's and caching picture_cache.h's; no SDL.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
-#include "pictures/raster.h"
 
 namespace qm {
 
 struct PictureProblem {
-  std::string file;  // relative to the content folder, e.g. "pictures/town.yaml"
-  int line = 0;      // 1-based
+  std::string file;  // relative to the content folder, e.g. "pictures/town/sc00_cafe.svg"
+  int line = 0;      // 1-based; 0 when the problem has no line
   std::string message;
   std::string ToString() const;
 };
 
-struct Shape {
-  enum Kind : uint8_t { Rect, Circle, Ellipse, Polygon, Line, Glyph, Text, Use } kind = Rect;
-  std::vector<float> pts;  // rect/glyph/text/use: x y w h; circle: cx cy r; ellipse: cx cy rx ry;
-                           // polygon: x0 y0 x1 y1 ...; line: x0 y0 x1 y1 (picture units)
-  float radius = 0;        // rect corner radius
-  std::optional<Paint> fill;  // gradient points in picture units
-  std::optional<Color> stroke;
-  float stroke_width = 2;  // also a line's width
-  std::string text;        // glyph / text / use (a picture name)
-  bool bold = false;       // text
-  float alpha = 1;
-  int repeat_x = 1, repeat_y = 1;  // copies of the shape, `step` apart
-  Vec2 step;
-  int line = 0;  // in the picture file
-};
-
 struct Picture {
-  std::string name;
-  Vec2 size{100, 100};  // design box in picture units (normally reference pixels)
-  std::vector<Shape> shapes;
-  std::string file;
-  int line = 0;
+  std::string name;   // the sprite name: the file name without ".svg"
+  std::string file;   // relative to the content folder
+  Vec2 size;          // the viewBox's width and height: the design box
+  std::string svg;    // the file's bytes
+  uint64_t hash = 0;  // of the bytes (SvgHash)
 };
 
-// Renders a run of text or an emoji as a premultiplied image at the font's own size.
-class GlyphSource {
- public:
-  virtual ~GlyphSource() = default;
-  // `emoji`: from the colour emoji font; otherwise the sans font (bold or regular) in `color`.
-  virtual std::optional<Image> RenderGlyphs(const std::string& text, bool emoji, bool bold,
-                                            const Color& color) = 0;
-};
+// The hash the disk cache keys a picture's renderings on (64-bit FNV-1a of the bytes).
+uint64_t SvgHash(const std::string& bytes);
 
 class PictureBook {
  public:
-  // Reads every content_dir/pictures/*.yaml. Problems are appended; malformed pictures are left
-  // out, the rest are kept. False when the folder cannot be read.
+  // The largest SVG file read.
+  static constexpr size_t kMaxFileBytes = size_t(8) << 20;
+
+  // Reads every content_dir/pictures/<theme>/*.svg. Problems (with file and, where the SVG parser
+  // gives one, line) are appended; malformed pictures are left out, the rest kept. False when the
+  // folder cannot be read.
   bool LoadDir(const std::filesystem::path& content_dir, std::vector<PictureProblem>& problems);
-  // Reads one file's text; `file` names it in problems.
-  void LoadText(const std::string& text, const std::string& file,
-                std::vector<PictureProblem>& problems);
+  // Adds one picture from its SVG text; `file` names it in problems. False (with a problem) when
+  // the SVG does not parse, has no usable viewBox, or the name is taken.
+  bool Add(const std::string& name, std::string svg, const std::string& file,
+           std::vector<PictureProblem>& problems);
 
   const Picture* Find(const std::string& name) const;
   size_t size() const { return pictures_.size(); }
   std::vector<std::string> Names() const;
 
-  // The picture at `scale` pixels per picture unit, at least 1x1 pixel. `glyphs` may be null
-  // (glyph and text shapes are then skipped). Unknown `use` names and cycles draw nothing.
-  Image Rasterise(const Picture& p, float scale, GlyphSource* glyphs) const;
-  // The picture stretched to exactly w x h pixels (each at least 1).
-  Image RasteriseTo(const Picture& p, int w, int h, GlyphSource* glyphs) const;
-  // The same as straight-alpha ARGB8888 pixels (Image::ToArgb). A large picture is cut into
-  // horizontal bands drawn on up to `threads` threads (0: one per core, at most eight), which
-  // differ from one drawing by rounding only (a channel step at most); `glyphs` is then called
-  // from one band at a time, and each text is rendered once.
-  std::vector<uint32_t> RasteriseArgb(const Picture& p, int w, int h, GlyphSource* glyphs,
-                                      unsigned threads = 0) const;
-
  private:
-  void Draw(const Picture& p, Image& img, float ox, float oy, float sx, float sy,
-            GlyphSource* glyphs, int depth) const;
   std::map<std::string, Picture> pictures_;
 };
 
@@ -91,6 +58,9 @@ class PictureBook {
 // sorted. This is the --check-content style check of the pictures.
 std::vector<std::string> MissingPictures(const PictureBook& book,
                                          const std::filesystem::path& content_dir);
+// Pictures of `book` that no scene file uses (as above), sorted.
+std::vector<std::string> UnusedPictures(const PictureBook& book,
+                                        const std::filesystem::path& content_dir);
 // Every sprite name the scene files use (as above), sorted.
 std::vector<std::string> UsedSpriteNames(const std::filesystem::path& content_dir);
 

@@ -4,13 +4,16 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/graphics_text.h"
+#include "pictures/svg_render.h"
 
 namespace qm {
 
@@ -18,29 +21,6 @@ namespace {
 
 Uint8 Byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
-}
-
-// Straight ARGB8888 surface pixels as a premultiplied image.
-Image FromSurface(SDL_Surface* src) {
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-  Image img(s->w, s->h);
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    const uint32_t* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      const uint32_t p = row[x];
-      const float a = (p >> 24) / 255.f;
-      float* d = &img.px[(size_t(y) * s->w + x) * 4];
-      d[0] = ((p >> 16) & 255) / 255.f * a;
-      d[1] = ((p >> 8) & 255) / 255.f * a;
-      d[2] = (p & 255) / 255.f * a;
-      d[3] = a;
-    }
-  }
-  SDL_UnlockSurface(s);
-  SDL_FreeSurface(s);
-  return img;
 }
 
 // The width of UTF-8 text in the font at its current size, in pixels.
@@ -63,7 +43,6 @@ SdlRenderer::~SdlRenderer() {
   for (Face& f : faces_)
     if (f.font) TTF_CloseFont(f.font);
   if (measure_.font) TTF_CloseFont(measure_.font);
-  if (emoji_) TTF_CloseFont(emoji_);
 }
 
 bool SdlRenderer::Init(std::string* error) {
@@ -172,26 +151,6 @@ SdlRenderer::Tex SdlRenderer::MakeTexture(const std::vector<uint32_t>& argb, int
   return t;
 }
 
-std::optional<Image> SdlRenderer::RenderGlyphs(const std::string& text, bool emoji, bool bold,
-                                               const Color& color) {
-  TTF_Font* f = nullptr;
-  if (emoji) {
-    if (!emoji_) emoji_ = TTF_OpenFont(files_.emoji.c_str(), 109);
-    f = emoji_;
-  } else {
-    f = Font(96, bold);
-  }
-  if (!f) return std::nullopt;
-  const SDL_Color c{Byte(color.r), Byte(color.g), Byte(color.b), 255};
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), c);
-  if (!s) return std::nullopt;
-  Image img = FromSurface(s);
-  SDL_FreeSurface(s);
-  if (color.a < 1)
-    for (float& v : img.px) v *= color.a;
-  return img;
-}
-
 bool SdlRenderer::Settled(const std::string& name, int w, int h) {
   Want& want = wants_[name];
   if (want.w == w && want.h == h && want.last + 1 >= draw_serial_) {
@@ -202,16 +161,104 @@ bool SdlRenderer::Settled(const std::string& name, int w, int h) {
   return false;
 }
 
-SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, int h) {
+bool SdlRenderer::WouldSettle(const std::string& name, int w, int h) const {
+  auto it = wants_.find(name);
+  if (it == wants_.end()) return false;
+  const Want& want = it->second;
+  return want.w == w && want.h == h && want.last + 1 >= draw_serial_ &&
+         draw_serial_ - want.since >= kSettleDraws;
+}
+
+void SdlRenderer::CapSize(int* w, int* h) const {
   // Never more than twice the target's side: a sprite zoomed past the screen is drawn scaled.
   const int cap = 2 * std::max(tw_, th_);
-  if (w > cap || h > cap) {
-    const float k = float(cap) / std::max(w, h);
-    w = static_cast<int>(w * k);
-    h = static_cast<int>(h * k);
+  if (*w > cap || *h > cap) {
+    const float k = float(cap) / std::max(*w, *h);
+    *w = static_cast<int>(*w * k);
+    *h = static_cast<int>(*h * k);
   }
-  w = std::max(w, 1);
-  h = std::max(h, 1);
+  *w = std::max(*w, 1);
+  *h = std::max(*h, 1);
+}
+
+bool SdlRenderer::NeedsRender(const std::string& name, int* w, int* h) const {
+  if (!book_.Find(name) || unknown_.count(name)) return false;
+  CapSize(w, h);
+  const std::string prefix = name + '\x1f';
+  bool any = false;
+  for (auto it = pictures_.lower_bound(prefix);
+       it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (std::abs(it->second.w - *w) <= 1 && std::abs(it->second.h - *h) <= 1) return false;
+    any = true;
+  }
+  return !any || WouldSettle(name, *w, *h);
+}
+
+uint64_t SdlRenderer::CacheKey(const Picture& p) {
+  static const uint64_t renderer = SvgHash(SvgRendererVersion());
+  return (p.hash ^ renderer) * 0x9E3779B97F4A7C15ull;
+}
+
+SdlRenderer::Pixels SdlRenderer::RenderPixels(const Picture& p, int w, int h,
+                                              unsigned threads) const {
+  Pixels out;
+  const uint64_t key = CacheKey(p);
+  if (std::optional<std::vector<uint32_t>> cached = disk_.Load(key, w, h)) {
+    out.argb = std::move(*cached);
+    out.ok = out.from_disk = true;
+    return out;
+  }
+  out.ok = RenderSvg(p.svg, w, h, &out.argb, &out.error, threads);
+  if (out.ok) disk_.Store(key, w, h, out.argb);
+  return out;
+}
+
+void SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t first) {
+  struct Job {
+    std::string key;
+    const Picture* picture;
+    int w, h;
+  };
+  std::vector<Job> jobs;
+  std::set<std::string> seen;
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
+    if (d.kind != DrawItem::Sprite || d.color.a <= 0.002f) continue;
+    const float fw = d.size.x * scale_, fh = d.size.y * scale_;
+    const float reach = std::abs(d.rotation) > 0.01f ? std::hypot(fw, fh) / 2 : 0;
+    const float cx = d.center.x * scale_, cy = d.center.y * scale_;
+    if (std::max(cx + fw / 2, cx + reach) < 0 || std::min(cx - fw / 2, cx - reach) > tw_ ||
+        std::max(cy + fh / 2, cy + reach) < 0 || std::min(cy - fh / 2, cy - reach) > th_)
+      continue;
+    int w = static_cast<int>(std::lround(fw)), h = static_cast<int>(std::lround(fh));
+    if (w <= 0 || h <= 0) continue;
+    const std::string name(d.name);
+    if (!NeedsRender(name, &w, &h)) continue;
+    std::string key = fmt::format("{}\x1f{}x{}", name, w, h);
+    if (prepared_.count(key) || !seen.insert(key).second) continue;
+    jobs.push_back({std::move(key), book_.Find(name), w, h});
+  }
+  if (jobs.empty()) return;
+  const unsigned all =
+      threads_ ? threads_ : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const unsigned workers = std::min<unsigned>(all, static_cast<unsigned>(jobs.size()));
+  // One thread a picture: librsvg walks the whole drawing for every band, so bands of one
+  // picture cost more than they save (raster_bench: 3.7 ms whole, 4.9 ms in two bands).
+  const unsigned bands = 1;
+  std::vector<Pixels> done(jobs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t j; (j = next.fetch_add(1)) < jobs.size();)
+      done[j] = RenderPixels(*jobs[j].picture, jobs[j].w, jobs[j].h, bands);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < workers; ++t) pool.emplace_back(work);
+  for (std::thread& t : pool) t.join();
+  for (size_t j = 0; j < jobs.size(); ++j) prepared_[jobs[j].key] = std::move(done[j]);
+}
+
+SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, int h) {
+  CapSize(&w, &h);
   const std::string prefix = name + '\x1f';
   Tex* best = nullptr;
   float best_err = 0;
@@ -225,8 +272,13 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
     const float err = std::abs(std::log(float(t.w) / w)) + std::abs(std::log(float(t.h) / h));
     if (!best || err < best_err) best = &t, best_err = err;
   }
+  // A placeholder has one size of its own: it is stretched to whatever it is drawn at.
+  if (best && unknown_.count(name)) {
+    best->last_draw = draw_serial_;
+    return best;
+  }
   // Drawn at a size it has no texture of: while that size keeps changing (a scale tween), the
-  // nearest texture is stretched; once it holds for a few frames, the picture is rasterised at it.
+  // nearest texture is stretched; once it holds for a few frames, the picture is rendered at it.
   if (best && !Settled(name, w, h)) {
     best->last_draw = draw_serial_;
     return best;
@@ -234,25 +286,35 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
   const auto t0 = std::chrono::steady_clock::now();
   const Picture* p = book_.Find(name);
   std::vector<uint32_t> argb;
-  if (p) {
-    argb = book_.RasteriseArgb(*p, w, h, this);
-  } else {
-    Image img;
-    if (unknown_.insert(name).second)
-      Debug::LogWarning(
-          fmt::format("no picture for sprite \"{}\" (content/pictures/*.yaml)", name));
-    // A clearly marked placeholder: magenta and black stripes in a frame.
-    img = Image(std::max(8, static_cast<int>(64 * scale_)),
-                std::max(8, static_cast<int>(64 * scale_)));
-    w = img.w;
-    h = img.h;
-    Paint m, k;
-    m.stops = {Color{1, 0, 1, 1}};
-    k.stops = {Color{0.1f, 0, 0.1f, 1}};
-    FillRoundRect(img, 0, 0, img.w, img.h, 0, k, 1);
-    for (int i = -img.h; i < img.w; i += std::max(4, img.w / 6))
-      DrawLine(img, i, img.h, i + img.h, 0, std::max(2.f, img.w / 16.f), m, 1);
-    argb = img.ToArgb();
+  bool drawn = false;
+  if (p && !unknown_.count(name)) {
+    const std::string key = fmt::format("{}{}x{}", prefix, w, h);
+    Pixels px;
+    if (auto it = prepared_.find(key); it != prepared_.end()) {
+      px = std::move(it->second);
+      prepared_.erase(it);
+    } else {
+      px = RenderPixels(*p, w, h, 1);
+    }
+    if (px.ok) {
+      argb = std::move(px.argb);
+      drawn = true;
+      ++(px.from_disk ? stats.pictures_from_disk : stats.pictures_rendered);
+    } else if (unknown_.insert(name).second) {
+      Debug::LogWarning(fmt::format("cannot draw the picture {}: {}", p->file, px.error));
+    }
+  } else if (!p && unknown_.insert(name).second) {
+    Debug::LogWarning(
+        fmt::format("no picture for sprite \"{}\" (content/pictures/<theme>/{}.svg)", name, name));
+  }
+  if (!drawn) {
+    // A clearly marked placeholder: magenta and black stripes.
+    w = h = std::max(8, static_cast<int>(64 * scale_));
+    argb.assign(size_t(w) * h, 0xFF1A001Au);
+    const int period = std::max(4, w / 6), stripe = std::max(2, w / 16);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (((x + y) % period) < stripe) argb[size_t(y) * w + x] = 0xFFFF00FFu;
   }
   bool opaque = true, solid = true;
   for (uint32_t v : argb) {
@@ -261,6 +323,11 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
     if (!opaque && !solid) break;
   }
   Tex& t = pictures_[fmt::format("{}{}x{}", prefix, w, h)];
+  if (t.tex || t.solid) {  // a placeholder made again (its size is its own): replace it
+    picture_bytes_ -= t.bytes();
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    t = Tex{};
+  }
   if (solid) {
     // One colour (a cover, a dimmer): filled as a rectangle, no texture.
     t.w = w;
@@ -381,6 +448,14 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   // nothing under it shows, so nothing under it is rasterised or drawn, nor the target cleared.
   size_t first = 0;
   bool covered = false;
+  std::vector<DrawItem> covers;
+  for (const DrawItem& d : items)
+    if (d.kind == DrawItem::Sprite && d.color.a >= 0.999f && std::abs(d.rotation) <= 0.01f &&
+        d.center.x - d.size.x / 2 <= 0.5f && d.center.y - d.size.y / 2 <= 0.5f &&
+        d.center.x + d.size.x / 2 >= ref_.x - 0.5f && d.center.y + d.size.y / 2 >= ref_.y - 0.5f)
+      covers.push_back(d);
+  // The last cover usually is the one that counts: it is rendered first.
+  if (!covers.empty()) Prepare({covers.back()}, 0);
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& d = items[i];
     if (d.kind != DrawItem::Sprite || d.color.a < 0.999f || std::abs(d.rotation) > 0.01f) continue;
@@ -400,6 +475,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderClear(r_);
   }
+  Prepare(items, first);
   for (size_t i = first; i < items.size(); ++i) {
     const DrawItem& d = items[i];
     if (d.color.a <= 0.002f) continue;
@@ -460,6 +536,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
       DrawLabel(cap);
     }
   }
+  prepared_.clear();
   SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
   if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
   if (wants_.size() > 4 * pictures_.size() + 64) wants_.clear();

@@ -1,6 +1,7 @@
-// The SDL2 renderer of the draw list: sprites from the picture book (rasterised on first draw at
-// the size they are drawn at, in target pixels, into a texture cache), labels in Noto Sans CJK with
-// the colour markup (cached per text, size, width and colour), all drawn back to front into an
+// The SDL2 renderer of the draw list: sprites from the picture book (rendered from their SVG on
+// first draw at the size they are drawn at, in target pixels, on worker threads, and kept in a
+// texture cache and, when one is set, the disk cache of rendered pictures), labels in Noto Sans CJK
+// with the colour markup (cached per text, size, width and colour), all drawn back to front into an
 // off-screen target of reference size x render scale, which Present() letterboxes into the window.
 // Both caches are bounded in bytes and drop what has not been drawn for a while; one font face per
 // weight is resized as needed. Works with SDL's software renderer. It owns its textures and fonts,
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "pictures/picture.h"
+#include "pictures/picture_cache.h"
 #include "platform/renderer.h"
 
 namespace qm {
@@ -31,7 +33,6 @@ namespace qm {
 struct FontFiles {
   std::string sans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   std::string sans_bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
-  std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 };
 
 // One box of the debug overlay, in reference pixels.
@@ -51,7 +52,7 @@ struct CacheLimits {
   uint64_t stale_draws = 1800;  // about 30 s of drawn frames at 60 Hz
 };
 
-class SdlRenderer : public Renderer, public GlyphSource {
+class SdlRenderer : public Renderer {
  public:
   // `renderer` and `book` must outlive this object. SDL and SDL_ttf must be initialised.
   SdlRenderer(SDL_Renderer* renderer, const PictureBook& book, Vec2 reference = {1080, 1920},
@@ -81,15 +82,22 @@ class SdlRenderer : public Renderer, public GlyphSource {
   // Writes the target as a PNG file.
   bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
 
-  // Sprite names drawn without a picture so far (each warned once).
+  // Sprite names drawn without a picture so far, or whose picture cannot be drawn (each warned
+  // once).
   const std::set<std::string>& unknown_sprites() const { return unknown_; }
 
-  // GlyphSource: emoji at 109 px, text at 96 px, as premultiplied images.
-  std::optional<Image> RenderGlyphs(const std::string& text, bool emoji, bool bold,
-                                    const Color& color) override;
+  // Where rendered pictures are kept between runs (PictureCache; empty: nowhere, the default).
+  // Entries are keyed by CacheKey.
+  void SetDiskCache(std::filesystem::path dir) { disk_ = PictureCache(std::move(dir)); }
+  // The disk cache's key of a picture: its SVG's hash mixed with SvgRendererVersion().
+  static uint64_t CacheKey(const Picture& p);
+  // Threads that render the pictures a frame needs (0: one per core, at most eight).
+  void SetRenderThreads(unsigned n) { threads_ = n; }
 
   struct Stats {
-    size_t pictures_rasterised = 0;
+    size_t pictures_rasterised = 0;  // textures made for pictures (rendered or from the disk)
+    size_t pictures_rendered = 0;    // of those, drawn from their SVG
+    size_t pictures_from_disk = 0;   // of those, read from the disk cache
     size_t pictures_evicted = 0;
     size_t labels_rendered = 0;
     double raster_ms = 0;
@@ -125,9 +133,25 @@ class SdlRenderer : public Renderer, public GlyphSource {
     uint64_t since = 0, last = 0;  // draw serials
   };
   static constexpr uint64_t kSettleDraws = 2;
-  // The picture's texture at w x h target pixels (rasterised on first use; never null).
+  // The pixels of one picture at one size, rendered ahead of the frame that draws it.
+  struct Pixels {
+    std::vector<uint32_t> argb;
+    bool ok = false;
+    bool from_disk = false;
+    std::string error;
+  };
+  // The picture's texture at w x h target pixels (rendered on first use; never null).
   Tex* PictureTexture(const std::string& name, int w, int h);
+  // What PictureTexture will be asked for w x h: the size it will render at, or false when it
+  // has (or will stretch) a texture already. Changes nothing.
+  bool NeedsRender(const std::string& name, int* w, int* h) const;
+  void CapSize(int* w, int* h) const;
   bool Settled(const std::string& name, int w, int h);
+  bool WouldSettle(const std::string& name, int w, int h) const;
+  // Renders every picture the items will need and has no texture of, on worker threads, into
+  // prepared_ (disk cache first, then librsvg, storing what it rendered).
+  void Prepare(const std::vector<DrawItem>& items, size_t first);
+  Pixels RenderPixels(const Picture& p, int w, int h, unsigned threads) const;
   const Tex* LabelTexture(const DrawItem& d);
   TTF_Font* Font(int px, bool bold);
   // The face lines are measured with, at the reference font size.
@@ -147,8 +171,10 @@ class SdlRenderer : public Renderer, public GlyphSource {
   int tw_ = 0, th_ = 0;
   uint64_t draw_serial_ = 0;
   SDL_Texture* target_ = nullptr;
-  TTF_Font* emoji_ = nullptr;
-  Face faces_[2];                        // regular, bold
+  PictureCache disk_;
+  unsigned threads_ = 0;
+  std::unordered_map<std::string, Pixels> prepared_;  // by "name\x1fWxH", for this frame
+  Face faces_[2];                                     // regular, bold
   Face measure_;                         // regular, for breaking lines at reference sizes
   std::map<std::string, Tex> pictures_;  // by "name\x1fWxH"
   std::unordered_map<std::string, Want> wants_;

@@ -176,6 +176,34 @@ TEST_F(BrokenContent, CheckContentPrintsEveryProblemAndFails) {
   EXPECT_EQ(out.str().find("content ok"), std::string::npos);
 }
 
+// The picture check of --check-content: a malformed SVG with its file and line, a sprite no
+// picture draws, a file that is no picture, and a picture no scene file uses (a warning only).
+TEST_F(AppRun, CheckContentReportsPictureProblemsWithFileAndLine) {
+  const fs::path content = dir / "content";
+  fs::copy(QM_CONTENT_DIR, content, fs::copy_options::recursive);
+  WriteText(content / "pictures/town/sc00_cafe.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">\n"
+            "  <rect width=\"10\" height=\"10\">\n"
+            "</svg>\n");
+  fs::remove(content / "pictures/ui/white.svg");
+  WriteText(content / "pictures/town.yaml", "pictures: {}\n");
+  WriteText(content / "pictures/ui/nobody_uses_me.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"/>\n");
+  EXPECT_EQ(Main({"--check-content", "--content", content.string()}), 1);
+  const std::string e = err.str();
+  EXPECT_NE(e.find("pictures/town/sc00_cafe.svg:4: XML parse error"), std::string::npos) << e;
+  EXPECT_NE(e.find("no picture for sprite \"sc00_cafe\""), std::string::npos) << e;
+  EXPECT_NE(e.find("no picture for sprite \"white\""), std::string::npos) << e;
+  EXPECT_NE(e.find("pictures/town.yaml: pictures are SVG files in a theme folder"),
+            std::string::npos)
+      << e;
+  EXPECT_NE(e.find("warning: pictures/ui/nobody_uses_me.svg: no scene file uses the picture"),
+            std::string::npos)
+      << e;
+  EXPECT_NE(e.find("content has 4 problem(s)"), std::string::npos) << e;
+  EXPECT_EQ(out.str().find("content ok"), std::string::npos);
+}
+
 TEST_F(AppRun, CheckContentOfThePackagedContentPasses) {
   EXPECT_EQ(Main({"--check-content"}), 0) << err.str();
   size_t scenes = 0;

@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "backends/sdl/sdl_renderer.h"
 
@@ -11,20 +16,24 @@ namespace qm {
 namespace {
 
 // Two colours, so no picture here is "solid" unless it says so.
-constexpr const char* kPictures = R"(pictures:
-  a: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#FF0000"}, {rect: [0, 0, 50, 50], fill: "#00FF00"}]}
-  b: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#0000FF"}, {rect: [0, 0, 50, 50], fill: "#00FF00"}]}
-  c: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#FFFF00"}, {rect: [0, 0, 50, 50], fill: "#00FF00"}]}
-  flat: {size: [100, 100], shapes: [{rect: [0, 0, 100, 100], fill: "#202020"}]}
-)";
+std::string TwoColours(const char* colour) {
+  return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">") +
+         "<rect width=\"100\" height=\"100\" fill=\"" + colour +
+         "\"/><rect width=\"50\" height=\"50\" fill=\"#00FF00\"/></svg>";
+}
 
 class SdlCache : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(TTF_Init(), 0);
     std::vector<PictureProblem> problems;
-    book_.LoadText(kPictures, "pictures/test.yaml", problems);
-    ASSERT_TRUE(problems.empty());
+    ASSERT_TRUE(book_.Add("a", TwoColours("#FF0000"), "pictures/t/a.svg", problems));
+    ASSERT_TRUE(book_.Add("b", TwoColours("#0000FF"), "pictures/t/b.svg", problems));
+    ASSERT_TRUE(book_.Add("c", TwoColours("#FFFF00"), "pictures/t/c.svg", problems));
+    ASSERT_TRUE(book_.Add("flat",
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+                          "<rect width=\"100\" height=\"100\" fill=\"#202020\"/></svg>",
+                          "pictures/t/flat.svg", problems));
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
     ASSERT_NE(sdl_, nullptr);
@@ -116,6 +125,77 @@ TEST_F(SdlCache, APictureOfOneColourHasNoTextureAndStillDraws) {
   int w = 0, h = 0;
   ASSERT_TRUE(r_->ReadPixels(&px, &w, &h));
   EXPECT_EQ(px[size_t(100) * w + 100] & 0xFFFFFFu, 0x202020u);
+}
+
+// A picture rendered once is read back from the disk cache by a later renderer, the same pixels
+// on screen; a damaged entry is never shown but rendered again and rewritten.
+TEST_F(SdlCache, RenderedPicturesAreKeptOnDiskForLaterRuns) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qm_sdl_disk_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  auto frame = [&](size_t* rendered, size_t* from_disk) {
+    Make({});
+    r_->SetDiskCache(dir);
+    r_->Draw({Sprite("a"), Sprite("b", {150, 150})});
+    *rendered = r_->stats.pictures_rendered;
+    *from_disk = r_->stats.pictures_from_disk;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(r_->ReadPixels(&px, &w, &h));
+    return px;
+  };
+  size_t rendered = 0, from_disk = 0;
+  const std::vector<uint32_t> first = frame(&rendered, &from_disk);
+  EXPECT_EQ(rendered, 2u);
+  EXPECT_EQ(from_disk, 0u);
+  EXPECT_EQ(first[size_t(75) * 200 + 75], 0xFFFF0000u);    // a's red
+  EXPECT_EQ(first[size_t(175) * 200 + 175], 0xFF0000FFu);  // b's blue
+  EXPECT_EQ(frame(&rendered, &from_disk), first);
+  EXPECT_EQ(rendered, 0u);
+  EXPECT_EQ(from_disk, 2u);
+  // Damage a's entry: its pixels are garbage now, with the right length.
+  const PictureCache disk(dir);
+  const fs::path entry = disk.EntryPath(SdlRenderer::CacheKey(*book_.Find("a")), 100, 100);
+  ASSERT_TRUE(fs::exists(entry));
+  {
+    std::fstream f(entry, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    f.write("garbage!", 8);
+  }
+  EXPECT_EQ(frame(&rendered, &from_disk), first);
+  EXPECT_EQ(rendered, 1u);
+  EXPECT_EQ(from_disk, 1u);
+  EXPECT_TRUE(
+      disk.Load(SdlRenderer::CacheKey(*book_.Find("a")), 100, 100).has_value());  // rewritten
+  fs::remove_all(dir);
+}
+
+// A picture librsvg refuses to draw (a fan-out of a million uses) shows the placeholder, is
+// reported among the unknown sprites, and is not tried again every frame.
+TEST_F(SdlCache, APictureThatCannotBeDrawnShowsThePlaceholderOnce) {
+  std::string fan = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
+  for (int i = 1; i <= 6; ++i) {
+    fan += "<g id=\"l" + std::to_string(i) + "\">";
+    for (int k = 0; k < 10; ++k) fan += "<use xlink:href=\"#l" + std::to_string(i - 1) + "\"/>";
+    fan += "</g>";
+  }
+  std::vector<PictureProblem> problems;
+  ASSERT_TRUE(book_.Add("fan",
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 100 100\">" +
+                            fan + "</defs><use xlink:href=\"#l6\"/></svg>",
+                        "pictures/t/fan.svg", problems));
+  Make({});
+  r_->Draw({Sprite("fan")});
+  EXPECT_EQ(r_->unknown_sprites(), std::set<std::string>{"fan"});
+  EXPECT_EQ(r_->stats.pictures_rendered, 0u);
+  EXPECT_EQ(r_->stats.pictures_rasterised, 1u);  // the placeholder
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(r_->ReadPixels(&px, &w, &h));
+  EXPECT_TRUE(std::count(px.begin(), px.end(), 0xFFFF00FFu) > 0);  // its magenta stripes
+  for (int i = 0; i < 5; ++i) r_->Draw({Sprite("fan")});
+  EXPECT_EQ(r_->stats.pictures_rasterised, 1u);
 }
 
 TEST_F(SdlCache, SpritesOffTheTargetAreNotRasterised) {
