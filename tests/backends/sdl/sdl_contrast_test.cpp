@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,7 +53,7 @@ TEST(Contrast, TheWcagRatioOfKnownPairs) {
 
 // One shown panel: what to switch on before the frame is drawn, and where its labels are.
 struct PanelState {
-  const char* what;
+  std::string what;
   std::vector<const char*> roots;  // labels under these objects are checked
   std::function<void(Engine&)> show;
   std::function<void(Engine&)> hide;
@@ -126,7 +128,7 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
 
   const char* hint_text = std::string(GetParam()) == "ja" ? "カフェのポスターをよく見てみよう。"
                                                           : "Have a close look at the poster.";
-  const std::vector<PanelState> states = {
+  std::vector<PanelState> states = {
       {"the toolbar and the message window",
        {"TopBar", "BottomBar"},
        [](Engine&) {},
@@ -208,6 +210,30 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
        }},
   };
 
+  // Each action button (they share one place, one shows at a time) alone, in both window modes:
+  // each mode has its own picture and word colour (UIManager.event_tap, event_tap_text).
+  static const char* const kModes[] = {"the normal", "the scripted scenes'"};
+  static const char* const kButtons[] = {"BtnTap", "BtnBack", "BtnClose"};
+  auto shown = std::make_shared<std::vector<bool>>();
+  for (int mode : {0, 1})
+    for (const char* button : kButtons)
+      states.push_back({std::string(button) + " in " + kModes[mode] + " style",
+                        {button},
+                        [mode, button, shown](Engine& en) {
+                          GameManager::Current()->ChangeWindowMode(mode);
+                          shown->clear();
+                          for (const char* b : kButtons) {
+                            Object* o = en.Find(b);
+                            shown->push_back(o && o->active_self());
+                            if (o) o->SetActive(std::string(b) == button);
+                          }
+                        },
+                        [shown](Engine& en) {
+                          for (size_t i = 0; i < std::size(kButtons); ++i)
+                            if (Object* o = en.Find(kButtons[i])) o->SetActive((*shown)[i]);
+                          GameManager::Current()->ChangeWindowMode(0);
+                        }});
+
   std::set<std::string> checked;
   for (const PanelState& st : states) {
     st.show(e);
@@ -271,7 +297,8 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
   }
   // Every label of the panels with a text was looked at.
   std::set<std::string> all;
-  for (const char* root : {"MenuPanel", "JointPanel", "ClearPanel", "HintWindow", "TopBar"}) {
+  for (const char* root :
+       {"MenuPanel", "JointPanel", "ClearPanel", "HintWindow", "TopBar", "ActionButtons"}) {
     Object* ro = e.Find(root);
     ASSERT_NE(ro, nullptr);
     const std::string parent = ro->parent() ? PathOf(*ro->parent()) : "";
