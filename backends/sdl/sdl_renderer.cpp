@@ -151,22 +151,27 @@ SdlRenderer::Tex SdlRenderer::MakeTexture(const std::vector<uint32_t>& argb, int
   return t;
 }
 
+std::string SdlRenderer::WantKey(const std::string& name, int w, int h) {
+  return fmt::format("{}\x1f{}x{}", name, w, h);
+}
+
 bool SdlRenderer::Settled(const std::string& name, int w, int h) {
-  Want& want = wants_[name];
-  if (want.w == w && want.h == h && want.last + 1 >= draw_serial_) {
+  // One entry per size, not per picture: sprites sharing a picture at different sizes (the
+  // buttons of one panel) each settle, instead of taking turns to start the other's count anew.
+  Want& want = wants_[WantKey(name, w, h)];
+  if (want.last && want.last + 1 >= draw_serial_) {
     want.last = draw_serial_;
     return draw_serial_ - want.since >= kSettleDraws;
   }
-  want = {w, h, draw_serial_, draw_serial_};
+  want = {draw_serial_, draw_serial_};
   return false;
 }
 
 bool SdlRenderer::WouldSettle(const std::string& name, int w, int h) const {
-  auto it = wants_.find(name);
+  auto it = wants_.find(WantKey(name, w, h));
   if (it == wants_.end()) return false;
   const Want& want = it->second;
-  return want.w == w && want.h == h && want.last + 1 >= draw_serial_ &&
-         draw_serial_ - want.since >= kSettleDraws;
+  return want.last + 1 >= draw_serial_ && draw_serial_ - want.since >= kSettleDraws;
 }
 
 void SdlRenderer::CapSize(int* w, int* h) const {
@@ -257,7 +262,8 @@ void SdlRenderer::Prepare(const std::vector<DrawItem>& items, size_t first) {
   for (size_t j = 0; j < jobs.size(); ++j) prepared_[jobs[j].key] = std::move(done[j]);
 }
 
-SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, int h) {
+SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, int h,
+                                              bool* stretched) {
   CapSize(&w, &h);
   const std::string prefix = name + '\x1f';
   Tex* best = nullptr;
@@ -281,6 +287,7 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(const std::string& name, int w, in
   // nearest texture is stretched; once it holds for a few frames, the picture is rendered at it.
   if (best && !Settled(name, w, h)) {
     best->last_draw = draw_serial_;
+    if (stretched) *stretched = true;
     return best;
   }
   const auto t0 = std::chrono::steady_clock::now();
@@ -443,6 +450,7 @@ void SdlRenderer::DrawLabel(const DrawItem& d) {
 
 void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   ++draw_serial_;
+  stats.pictures_stretched = 0;
   SDL_SetRenderTarget(r_, target_);
   // Start at the last opaque sprite that covers the whole screen (a closed cover, a backdrop):
   // nothing under it shows, so nothing under it is rasterised or drawn, nor the target cleared.
@@ -494,7 +502,9 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     if (std::max(cx + w / 2, cx + reach) < 0 || std::min(cx - w / 2, cx - reach) > tw_ ||
         std::max(cy + h / 2, cy + reach) < 0 || std::min(cy - h / 2, cy - reach) > th_)
       continue;
-    Tex& t = *PictureTexture(std::string(d.name), dst.w, dst.h);
+    bool stretched = false;
+    Tex& t = *PictureTexture(std::string(d.name), dst.w, dst.h, &stretched);
+    if (stretched) ++stats.pictures_stretched;
     if (t.solid && std::abs(d.rotation) <= 0.01f) {
       // SDL's blended rectangle fill is several times faster than a blended, tinted copy.
       const uint32_t c = t.solid_argb;
@@ -539,7 +549,8 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   prepared_.clear();
   SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
   if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
-  if (wants_.size() > 4 * pictures_.size() + 64) wants_.clear();
+  if (wants_.size() > 4 * pictures_.size() + 64)  // sizes a tween passed through
+    std::erase_if(wants_, [&](const auto& kv) { return kv.second.last < draw_serial_; });
   TrimLabels();
   stats.picture_bytes = picture_bytes_;
   stats.label_bytes = label_bytes_;

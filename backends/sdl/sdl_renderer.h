@@ -99,6 +99,10 @@ class SdlRenderer : public Renderer {
     size_t pictures_rendered = 0;    // of those, drawn from their SVG
     size_t pictures_from_disk = 0;   // of those, read from the disk cache
     size_t pictures_evicted = 0;
+    // Sprites of the last Draw drawn from a texture of another size of their picture, while the
+    // size they are drawn at has not held long enough to be rendered at (0: every sprite was drawn
+    // from its picture rendered at its size).
+    size_t pictures_stretched = 0;
     size_t labels_rendered = 0;
     double raster_ms = 0;
     size_t picture_bytes = 0;  // now in the cache
@@ -129,7 +133,6 @@ class SdlRenderer : public Renderer {
   };
   // A size a picture is asked for, to tell a settled size from one a tween keeps changing.
   struct Want {
-    int w = 0, h = 0;
     uint64_t since = 0, last = 0;  // draw serials
   };
   static constexpr uint64_t kSettleDraws = 2;
@@ -140,12 +143,15 @@ class SdlRenderer : public Renderer {
     bool from_disk = false;
     std::string error;
   };
-  // The picture's texture at w x h target pixels (rendered on first use; never null).
-  Tex* PictureTexture(const std::string& name, int w, int h);
+  // The picture's texture at w x h target pixels (rendered on first use; never null). While
+  // w x h has not held for a few draws, a texture of another size is returned to be stretched,
+  // and *stretched (when given) is set.
+  Tex* PictureTexture(const std::string& name, int w, int h, bool* stretched = nullptr);
   // What PictureTexture will be asked for w x h: the size it will render at, or false when it
   // has (or will stretch) a texture already. Changes nothing.
   bool NeedsRender(const std::string& name, int* w, int* h) const;
   void CapSize(int* w, int* h) const;
+  static std::string WantKey(const std::string& name, int w, int h);
   bool Settled(const std::string& name, int w, int h);
   bool WouldSettle(const std::string& name, int w, int h) const;
   // Renders every picture the items will need and has no texture of, on worker threads, into
@@ -175,9 +181,9 @@ class SdlRenderer : public Renderer {
   unsigned threads_ = 0;
   std::unordered_map<std::string, Pixels> prepared_;  // by "name\x1fWxH", for this frame
   Face faces_[2];                                     // regular, bold
-  Face measure_;                         // regular, for breaking lines at reference sizes
-  std::map<std::string, Tex> pictures_;  // by "name\x1fWxH"
-  std::unordered_map<std::string, Want> wants_;
+  Face measure_;                                 // regular, for breaking lines at reference sizes
+  std::map<std::string, Tex> pictures_;          // by "name\x1fWxH"
+  std::unordered_map<std::string, Want> wants_;  // by "name\x1fWxH"
   size_t picture_bytes_ = 0;
   std::unordered_map<std::string, LabelTex> labels_;
   std::list<std::string> label_lru_;  // most recent first

@@ -1,6 +1,7 @@
 // The renderer's picture cache: bounded in bytes (what was drawn longest ago goes first), stale
-// pictures dropped, pictures rasterised at the size they are drawn at once that size holds,
-// pictures of one colour kept without a texture, sprites off the target never rasterised.
+// pictures dropped, pictures rasterised at the size they are drawn at once that size holds (each
+// size of a shared picture on its own), pictures of one colour kept without a texture, sprites off
+// the target never rasterised.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -110,10 +111,26 @@ TEST_F(SdlCache, ASizeThatHoldsIsRasterisedAtThatSizeAndASizeThatMovesIsStretche
   // A scale tween: a new size every frame is drawn from the texture there is.
   for (int i = 0; i < 10; ++i) r_->Draw({Sprite("a", {50, 50}, {40.f + i, 40.f + i})});
   EXPECT_EQ(r_->stats.pictures_rasterised, 1u);
+  EXPECT_EQ(r_->stats.pictures_stretched, 1u);
   // The tween ends at 50x50: a few frames later the picture is rasterised at 50x50.
   for (int i = 0; i < 4; ++i) r_->Draw({Sprite("a", {50, 50}, {50, 50})});
   EXPECT_EQ(r_->stats.pictures_rasterised, 2u);
   EXPECT_EQ(r_->stats.picture_bytes, kOne + 50 * 50 * 4);
+}
+
+TEST_F(SdlCache, SpritesSharingAPictureAtTwoNewSizesAreEachRasterisedAtTheirOwn) {
+  Make({});
+  r_->Draw({Sprite("a")});
+  // Two buttons of one picture appear at sizes it has no texture of: both are stretched at first,
+  // then both are rendered at their sizes (neither size keeps the other from settling).
+  const std::vector<DrawItem> two = {Sprite("a", {40, 40}, {60, 30}),
+                                     Sprite("a", {140, 140}, {80, 50})};
+  r_->Draw(two);
+  EXPECT_EQ(r_->stats.pictures_stretched, 2u);
+  for (int i = 0; i < 4; ++i) r_->Draw(two);
+  EXPECT_EQ(r_->stats.pictures_stretched, 0u);
+  EXPECT_EQ(r_->stats.pictures_rasterised, 3u);
+  EXPECT_EQ(r_->stats.picture_bytes, kOne + (60 * 30 + 80 * 50) * 4);
 }
 
 TEST_F(SdlCache, APictureOfOneColourHasNoTextureAndStillDraws) {

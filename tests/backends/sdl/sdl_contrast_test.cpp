@@ -2,14 +2,18 @@
 // panels and the hint window, in both languages, against what is drawn behind it. Stage 1 is built
 // from the shipped content and each panel is shown; the frame is drawn off screen once with the
 // label and once without it, so the pixels that change are the label's glyphs and the frame
-// without it is their background. The contrast ratio (WCAG relative luminance) of the label's
-// colour against that background must be at least 4.5:1 for nearly all of its glyph pixels.
+// without it is their background (each frame is drawn until every sprite is rendered at its own
+// size, and the pixels that change must lie around the label's box). The contrast ratio (WCAG
+// relative luminance) of the label's colour against that background must be at least 4.5:1 for
+// nearly all of its glyph pixels.
 // Needs no display (SDL's software renderer on a surface).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,7 +53,7 @@ TEST(Contrast, TheWcagRatioOfKnownPairs) {
 
 // One shown panel: what to switch on before the frame is drawn, and where its labels are.
 struct PanelState {
-  const char* what;
+  std::string what;
   std::vector<const char*> roots;  // labels under these objects are checked
   std::function<void(Engine&)> show;
   std::function<void(Engine&)> hide;
@@ -107,15 +111,24 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
   auto shooter = OffscreenRenderer::Create(QM_CONTENT_DIR, 1.f, &error, &problems);
   ASSERT_TRUE(shooter) << error;
   SdlRenderer& r = shooter->renderer();
+  // A frame as it stays: a sprite that has just appeared at a size its picture has no texture of
+  // is stretched from another size for a few draws before it is rendered at its own, so the frame
+  // is drawn again until nothing is stretched (else the label's frame and the one without it
+  // would differ all over such a sprite, not only in the glyphs).
   auto frame = [&](std::vector<uint32_t>* px) {
-    r.Draw(e.BuildDrawList());
+    int draws = 0;
+    do {
+      r.Draw(e.BuildDrawList());
+    } while (r.stats.pictures_stretched > 0 && ++draws < 10);
+    ASSERT_EQ(r.stats.pictures_stretched, 0u)
+        << "pictures still stretched after " << draws << " draws";
     int w = 0, h = 0;
     ASSERT_TRUE(r.ReadPixels(px, &w, &h));
   };
 
   const char* hint_text = std::string(GetParam()) == "ja" ? "カフェのポスターをよく見てみよう。"
                                                           : "Have a close look at the poster.";
-  const std::vector<PanelState> states = {
+  std::vector<PanelState> states = {
       {"the toolbar and the message window",
        {"TopBar", "BottomBar"},
        [](Engine&) {},
@@ -197,6 +210,30 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
        }},
   };
 
+  // Each action button (they share one place, one shows at a time) alone, in both window modes:
+  // each mode has its own picture and word colour (UIManager.event_tap, event_tap_text).
+  static const char* const kModes[] = {"the normal", "the scripted scenes'"};
+  static const char* const kButtons[] = {"BtnTap", "BtnBack", "BtnClose"};
+  auto shown = std::make_shared<std::vector<bool>>();
+  for (int mode : {0, 1})
+    for (const char* button : kButtons)
+      states.push_back({std::string(button) + " in " + kModes[mode] + " style",
+                        {button},
+                        [mode, button, shown](Engine& en) {
+                          GameManager::Current()->ChangeWindowMode(mode);
+                          shown->clear();
+                          for (const char* b : kButtons) {
+                            Object* o = en.Find(b);
+                            shown->push_back(o && o->active_self());
+                            if (o) o->SetActive(std::string(b) == button);
+                          }
+                        },
+                        [shown](Engine& en) {
+                          for (size_t i = 0; i < std::size(kButtons); ++i)
+                            if (Object* o = en.Find(kButtons[i])) o->SetActive((*shown)[i]);
+                          GameManager::Current()->ChangeWindowMode(0);
+                        }});
+
   std::set<std::string> checked;
   for (const PanelState& st : states) {
     st.show(e);
@@ -225,9 +262,19 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
       const Color c = all[k].color;
       const std::string name = PathOf(l->owner());
       // The label's own colour as seen: its alpha blends it into the background.
+      // The glyphs stay within the label's box, give or take a line (in target pixels).
+      const float scale = r.render_scale(), pad = all[k].font_size * scale;
+      const float left = (all[k].center.x - all[k].size.x / 2) * scale - pad,
+                  right = (all[k].center.x + all[k].size.x / 2) * scale + pad,
+                  top = (all[k].center.y - all[k].size.y / 2) * scale - pad,
+                  bottom = (all[k].center.y + all[k].size.y / 2) * scale + pad;
+      size_t outside = 0;
       std::vector<double> ratios;
       for (size_t i = 0; i < with.size(); ++i) {
         if (with[i] == without[i]) continue;
+        const float x = float(i % size_t(r.target_width())),
+                    y = float(i / size_t(r.target_width()));
+        if (x < left || x > right || y < top || y > bottom) ++outside;
         const uint32_t bg = without[i];
         const double br = ((bg >> 16) & 255) / 255.0, bgc = ((bg >> 8) & 255) / 255.0,
                      bb = (bg & 255) / 255.0;
@@ -236,6 +283,8 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
             Luminance(c.r * a + br * (1 - a), c.g * a + bgc * (1 - a), c.b * a + bb * (1 - a));
         ratios.push_back(Contrast(lt, LuminanceOf(bg)));
       }
+      EXPECT_EQ(outside, 0u) << st.what << ": " << name << ": " << outside
+                             << " pixels away from the label change with it";
       ASSERT_GT(ratios.size(), 20u) << st.what << ": " << name << " draws nothing";
       std::sort(ratios.begin(), ratios.end());
       const double fifth = ratios[ratios.size() / 20];
@@ -248,7 +297,8 @@ TEST_P(PanelContrast, EveryPanelLabelStandsOutFromWhatIsBehindIt) {
   }
   // Every label of the panels with a text was looked at.
   std::set<std::string> all;
-  for (const char* root : {"MenuPanel", "JointPanel", "ClearPanel", "HintWindow", "TopBar"}) {
+  for (const char* root :
+       {"MenuPanel", "JointPanel", "ClearPanel", "HintWindow", "TopBar", "ActionButtons"}) {
     Object* ro = e.Find(root);
     ASSERT_NE(ro, nullptr);
     const std::string parent = ro->parent() ? PathOf(*ro->parent()) : "";
