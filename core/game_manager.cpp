@@ -175,11 +175,10 @@ void GameManager::Warn(std::string_view what) const {
 
 namespace {
 void CollectTables(Object& o, GimmicTable*& common, GimmicTable*& own, const Object& self) {
-  for (const auto& c : o.components())
-    if (auto* t = dynamic_cast<GimmicTable*>(c.get())) {
-      if (t->common && !common) common = t;
-      if (!t->common && &o == &self && !own) own = t;
-    }
+  if (auto* t = o.Get<GimmicTable>()) {
+    if (t->common && !common) common = t;
+    if (!t->common && &o == &self && !own) own = t;
+  }
   for (const auto& ch : o.children()) CollectTables(*ch, common, own, self);
 }
 }  // namespace

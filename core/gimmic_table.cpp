@@ -95,16 +95,15 @@ void BindToggle(GimmicToggle& t, Binder& b) {
 // The controller the table works for: the scene's first GameManager (or subclass).
 const GameManager* ControllerOf(const SceneCheck& check) {
   for (Object* o : check.Objects())
-    for (const auto& c : o->components())
-      if (auto* gm = dynamic_cast<const GameManager*>(c.get())) return gm;
+    if (auto* gm = o->Get<GameManager>()) return gm;
   return nullptr;
 }
 
 }  // namespace
 
 bool IsCloseup(const SceneCheck& check, std::string_view name) {
-  for (Object* o : check.Objects()) {
-    if (o->name() != name || !o->parent()) continue;
+  for (Object* o : check.Named(name)) {
+    if (!o->parent()) continue;
     const Object* p = o->parent();
     if (p->Get<UpscreenManager>() ||
         (p->name() == "Common" && p->parent() && p->parent()->Get<UpscreenManager>()))
@@ -187,8 +186,7 @@ void GimmicTable::VerifyNames(SceneCheck& check) {
   auto object = [&](int line, const std::string& name, std::string_view what) {
     if (name.empty()) return;
     bool found = false;
-    for (Object* o : check.Objects())
-      if (o->name() == name && (o->Get<TapArea3D>() || o->Get<TapArea2D>())) found = true;
+    for (Object* o : check.Named(name)) found |= o->Get<TapArea3D>() || o->Get<TapArea2D>();
     if (!found)
       check.Report(line, fmt::format("{}: no tappable object '{}' in the scene", what, name));
   };
@@ -248,6 +246,8 @@ void GimmicTable::VerifyNames(SceneCheck& check) {
       check.Report(r.line, fmt::format("{}: pref is [key, value]", what));
     if (!r.count.empty() && (r.of <= 0 || r.done.empty()))
       check.Report(r.line, fmt::format("{}: a counter needs 'of' above 0 and 'done'", what));
+    if (!r.lay.empty() && r.name.empty())
+      check.Report(r.line, fmt::format("{}: a row that lays items out needs a 'name'", what));
     if (!r.take.empty() && r.say.empty())
       check.Report(r.line, fmt::format("{}: an item taken needs its line ('say')", what));
     if (gm) {
@@ -288,11 +288,6 @@ bool GimmicTable::SetToggle(GameManager& gm, std::string_view name, bool open, b
   if (t->open) t->open->SetActive(open);
   if (t->closed) t->closed->SetActive(!open);
   return true;
-}
-
-bool GimmicTable::ToggleOpen(std::string_view name) const {
-  const GimmicToggle* t = FindToggle(name);
-  return t && Shown(t->open);
 }
 
 bool GimmicTable::HasRow(std::string_view name) const {
@@ -347,10 +342,10 @@ void GimmicTable::Do(GameManager& gm, GimmicRow& r) {
       return;
     }
   }
+  // One item lies out at a time; with one already there (or none of the items selected) the
+  // else steps run instead.
+  int chosen = -1;
   if (!r.lay.empty()) {
-    // One item lies out at a time; with one already there (or none of the items selected) the
-    // else steps run instead.
-    int chosen = -1;
     if (Laid(r.name) == 0)
       for (size_t i = 0; i < r.lay.size() && chosen < 0; ++i)
         if (gm.Selected(r.lay[i].item)) chosen = static_cast<int>(i);
@@ -372,15 +367,12 @@ void GimmicTable::Do(GameManager& gm, GimmicRow& r) {
   for (Object* o : r.taps_off) MyExtention::SetCollider(o, false);
   if (r.pref.size() == 2) gm.prefs().SetString(r.pref[0], r.pref[1]);
   if (!r.toggle.empty()) SetToggle(gm, r.toggle, r.toggle_to == "open", true);
-  if (!r.lay.empty()) {
-    for (size_t i = 0; i < r.lay.size(); ++i) {
-      if (!gm.Selected(r.lay[i].item)) continue;
-      laid_[r.name] = static_cast<int>(i) + 1;
-      gm.ItemUse(r.lay[i].item);
-      for (Object* o : r.lay[i].show)
-        if (o) o->SetActive(true);
-      break;
-    }
+  if (chosen >= 0) {
+    const LayOption& o = r.lay[static_cast<size_t>(chosen)];
+    laid_[r.name] = chosen + 1;
+    gm.ItemUse(o.item);
+    for (Object* s : o.show)
+      if (s) s->SetActive(true);
   }
   if (!r.sound.empty()) gm.audio().Play(r.sound);
   for (const auto& i : r.give) gm.ItemGet(i, false);

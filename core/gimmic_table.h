@@ -103,7 +103,6 @@ class GimmicTable : public Component {
   bool HasRow(std::string_view name) const;
   // Sets the toggle `name` open or closed; `sound` plays its sound. False when there is none.
   bool SetToggle(GameManager& gm, std::string_view name, bool open, bool sound);
-  bool ToggleOpen(std::string_view name) const;
   // The back button: closes the toggles shown open silently and, when no close-up is open,
   // returns the items laid out for viewing.
   void Back(GameManager& gm);

@@ -27,15 +27,6 @@ void StageController::Gimmic(Object* obj3d, Object* obj2d) {
   if (GimmicTable* t = stage_table()) t->Tap(*this, obj3d->name());
 }
 
-void StageController::TakeItem(Object* thing, const std::string& item_name, int line,
-                               const std::string& event) {
-  if (thing) thing->SetActive(false);
-  ItemGet(item_name, true);
-  UpscreenClose();
-  UpscreenShow(item_name, "item");
-  TextShow(event, line);
-}
-
 Seq StageController::UsualStart(bool music) {
   if (music) audio().PlayMusic("stage");
   if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);

@@ -1,8 +1,8 @@
 // The ordinary stage controller that every stage script subclasses. It adds to GameManager what
-// all stages share: the toolbar bar fades, a tap table from object names to operations (run on
-// every tap after the base, also while the base's tap limiter is set), the item pattern, the
-// lock-opening pattern, the usual start sequence and the "Joint" sequence of the clear chain.
-// It holds no stage's own state; the stage authoring kit (kit/) builds on it.
+// all stages share: the toolbar bar fades, the stage's own tap table (run on every tap after the
+// base, also while the base's tap limiter is set), the lock-opening pattern, the usual start
+// sequence and the "Joint" sequence of the clear chain. It holds no stage's own state; the stage
+// authoring kit (kit/) builds on it.
 #pragma once
 
 #include <string>
@@ -25,11 +25,6 @@ class StageController : public GameManager {
   void Gimmic(Object* obj3d, Object* obj2d) override;
 
  protected:
-  // The item pattern: hide `thing` (if given), take `item_name` selected, close the close-ups,
-  // open the item's own close-up and show `event` from `line`.
-  void TakeItem(Object* thing, const std::string& item_name, int line,
-                const std::string& event = "Item");
-
   // The usual start after the base start sequence: music "stage" (if `music`), the black cover
   // out over 2 s, the bars in over 1 s, banner, scene taps on, move buttons shown.
   Seq UsualStart(bool music = true);

@@ -26,14 +26,6 @@ namespace qm {
 
 namespace {
 
-template <class T>
-T* ComponentAs(Object* o) {
-  if (!o) return nullptr;
-  for (const auto& c : o->components())
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
-}
-
 // The lock methods an event list may call, with the lock's number in their names.
 constexpr int kMaxLocks = 9;
 std::string LockMethod(std::string_view stem, int n) {
@@ -130,8 +122,8 @@ void StageScript::VerifyLocks(SceneCheck& check) const {
     if (!l.panel) {
       check.Report(l.line, fmt::format("{}: needs its 'panel'", what));
     } else {
-      auto* tp = ComponentAs<TogglePanel>(l.panel);
-      auto* np = ComponentAs<NumberPanel>(l.panel);
+      auto* tp = l.panel->Get<TogglePanel>();
+      auto* np = l.panel->Get<NumberPanel>();
       if (l.feed == "direct" && !tp)
         check.Report(l.line, fmt::format("{}: the direct feed needs a toggle panel on '{}'", what,
                                          l.panel->name()));
@@ -167,8 +159,8 @@ void StageScript::VerifyLocks(SceneCheck& check) const {
   };
   for (Object* o : check.Objects()) {
     if (auto* b = o->Get<Button>()) scan(b->on_click);
-    if (auto* t = ComponentAs<TogglePanel>(o)) scan(t->clear), scan(t->faild);
-    if (auto* n = ComponentAs<NumberPanel>(o)) scan(n->clear), scan(n->faild);
+    if (auto* t = o->Get<TogglePanel>()) scan(t->clear), scan(t->faild);
+    if (auto* n = o->Get<NumberPanel>()) scan(n->clear), scan(n->faild);
   }
 }
 
@@ -202,8 +194,8 @@ const std::string& StageScript::UseItem(std::string name) {
 void StageScript::Awake() {
   StageController::Awake();
   for (StageLock& l : locks) {
-    l.toggle = ComponentAs<TogglePanel>(l.panel);
-    l.number = ComponentAs<NumberPanel>(l.panel);
+    l.toggle = l.panel ? l.panel->Get<TogglePanel>() : nullptr;
+    l.number = l.panel ? l.panel->Get<NumberPanel>() : nullptr;
     // What the lock guards takes no tap until the lock opens.
     MyExtention::SetCollider(l.guards, false);
   }

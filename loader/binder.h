@@ -37,6 +37,8 @@ class SceneCheck {
   virtual Object* Find(std::string_view path) const = 0;
   // Every object of the scene, depth first.
   virtual const std::vector<Object*>& Objects() const = 0;
+  // Every object of that name (from the builder's index), empty for none.
+  virtual const std::vector<Object*>& Named(std::string_view name) const = 0;
   // The scene's name and the language's text events (scoped names such as "Stage01/Intro").
   virtual const std::string& SceneName() const = 0;
   virtual const std::vector<TextEvent>& Texts() const = 0;

@@ -102,6 +102,11 @@ class BuiltSceneCheck : public SceneCheck {
     return st_.Resolve(path, file_, 0, "", false);
   }
   const std::vector<Object*>& Objects() const override { return st_.order; }
+  const std::vector<Object*>& Named(std::string_view name) const override {
+    static const std::vector<Object*> none;
+    auto it = st_.by_name.find(name);
+    return it == st_.by_name.end() ? none : it->second;
+  }
   const std::string& SceneName() const override { return st_.scene.name(); }
   const std::vector<TextEvent>& Texts() const override { return st_.in.texts; }
   bool Known(NameKind kind, std::string_view name) const override {
