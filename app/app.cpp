@@ -150,10 +150,8 @@ int App::CheckContent() {
   for (Problem& p : CheckHintEntries(options_.content_dir, content_->SceneNames()))
     problems.push_back(std::move(p));
   // Every sprite a scene file names must have a picture to be drawn with.
-  // (The catalog above has reported the problems of the picture files themselves.)
-  PictureBook book;
-  std::vector<PictureProblem> picture_problems;
-  book.LoadDir(options_.content_dir, picture_problems);
+  // (The catalog above has read the pictures and reported the problems of their files.)
+  const PictureBook& book = catalog.pictures();
   for (const std::string& name : MissingPictures(book, options_.content_dir))
     problems.push_back({"pictures", 0, fmt::format("no picture for sprite \"{}\"", name)});
   // A picture no scene file names may still be named by a stage's code (or be drawn for items

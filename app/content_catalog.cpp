@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "pictures/picture.h"
 #include "platform/files.h"
 #include "sound/synth.h"
 
@@ -13,11 +12,9 @@ ContentCatalog::ContentCatalog(const std::filesystem::path& content_dir, Problem
     const synth::ParsedFile f = synth::ParseFile(synth::PackagePath(content_dir, package));
     for (const synth::SoundDef& d : f.sounds) into->insert(d.name);
   }
-  PictureBook book;
   std::vector<PictureProblem> problems;
-  book.LoadDir(content_dir, problems);
+  book_.LoadDir(content_dir, problems);
   for (const PictureProblem& p : problems) out.push_back({p.file, p.line, p.message});
-  for (const std::string& name : book.Names()) pictures_.insert(name);
 }
 
 bool ContentCatalog::Has(NameKind kind, std::string_view name) const {
@@ -27,7 +24,7 @@ bool ContentCatalog::Has(NameKind kind, std::string_view name) const {
     case NameKind::Music:
       return music_.count(name) > 0;
     case NameKind::Picture:
-      return pictures_.count(name) > 0;
+      return book_.Find(std::string(name)) != nullptr;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 
 #include "loader/binder.h"
 #include "loader/problems.h"
+#include "pictures/picture.h"
 
 namespace qm {
 
@@ -17,9 +18,12 @@ class ContentCatalog : public NameCatalog {
   // Reads the banks and the pictures; what cannot be read is appended to `out`.
   ContentCatalog(const std::filesystem::path& content_dir, Problems& out);
   bool Has(NameKind kind, std::string_view name) const override;
+  // The picture book it read, for the checks of sprites against pictures.
+  const PictureBook& pictures() const { return book_; }
 
  private:
-  std::set<std::string, std::less<>> sounds_, music_, pictures_;
+  std::set<std::string, std::less<>> sounds_, music_;
+  PictureBook book_;
 };
 
 // Every stage scene ("StageNN", NN from 1) needs its first hint, second hint and answer in the
