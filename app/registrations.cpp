@@ -1,6 +1,8 @@
 #include "app/registrations.h"
 
 #include "core/core_components.h"
+#include "fades/fade_components.h"
+#include "flow/flow_components.h"
 #include "locks/lock_components.h"
 #include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
@@ -17,6 +19,8 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterCoreComponents(r);
   RegisterLockComponents(r);
   RegisterStageComponents(r);
+  RegisterFadeComponents(r);
+  RegisterFlowComponents(r);
   RegisterSoundComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }

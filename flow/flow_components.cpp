@@ -1,0 +1,12 @@
+#include "flow/flow_components.h"
+
+#include "loader/component_registry.h"
+
+namespace qm {
+
+// One call per scene's registration, each kept beside its controller.
+void RegisterFlowComponents(ComponentRegistry& r) {
+  (void)r;
+}
+
+}  // namespace qm
