@@ -60,6 +60,15 @@ void ScreenManager::ScreenMove(int screen_num) {
   in_view_ = screen_num;
 }
 
+void ScreenManager::AddLocation(int num, Object* obj, std::string name) {
+  if (num < 0) {
+    Debug::LogWarningFormat("ScreenManager: no location number {}", num);
+    return;
+  }
+  if (static_cast<size_t>(num) >= settings.size()) settings.resize(static_cast<size_t>(num) + 1);
+  settings[static_cast<size_t>(num)] = {obj, std::move(name)};
+}
+
 std::string ScreenManager::GetLocationName() const {
   if (now_screen < 0 || now_screen >= static_cast<int>(settings.size())) return {};
   return settings[static_cast<size_t>(now_screen)].name;

@@ -52,6 +52,9 @@ class ScreenManager : public Component {
   // Swaps location `screen_num` into the view position and the one in view into its parking
   // place. A number with no location object still becomes now_screen (logged).
   void ScreenMove(int screen_num);
+  // Makes `obj` location `num` (beside the town's, for a scene with places of its own), the
+  // numbers between left without a location object.
+  void AddLocation(int num, Object* obj, std::string name);
   // The name of the location in view, empty if it has no setting.
   std::string GetLocationName() const;
 

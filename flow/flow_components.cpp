@@ -1,12 +1,15 @@
 #include "flow/flow_components.h"
 
+#include "flow/ending_manager.h"
+#include "flow/result_manager.h"
 #include "loader/component_registry.h"
 
 namespace qm {
 
 // One call per scene's registration, each kept beside its controller.
 void RegisterFlowComponents(ComponentRegistry& r) {
-  (void)r;
+  RegisterResult(r);
+  RegisterEnding(r);
 }
 
 }  // namespace qm
