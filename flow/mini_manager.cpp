@@ -26,7 +26,8 @@ constexpr std::string_view kAgainSound = "btn_tap";
 constexpr std::string_view kCheerText = "Cheer";
 constexpr std::string_view kCheerLine = "cheer";
 constexpr std::string_view kBestLine = "best";
-// How the ninth tile comes in: from one cell to the right of its place, over this time.
+// How the ninth tile comes in: from half a cell to the right of its place (fading in, when it has
+// an alpha tween), over this time.
 constexpr float kNinthTime = 0.45f;
 constexpr float kShuffleTime = 0.3f;
 constexpr float kFadeInTime = 1;
@@ -34,6 +35,13 @@ constexpr float kFadeInTime = 1;
 void PlayAllTweens(Object& o) {
   for (const auto& c : o.components())
     if (auto* t = dynamic_cast<Tween*>(c.get())) t->PlayFromStart(true);
+}
+
+// The object's first tween of `kind`, or null.
+Tween* TweenOf(const Object& o, TweenKind kind) {
+  for (const auto& c : o.components())
+    if (auto* t = dynamic_cast<Tween*>(c.get()); t && t->kind() == kind) return t;
+  return nullptr;
 }
 
 }  // namespace
@@ -58,7 +66,7 @@ void MiniManager::Bind(MiniManager& self, Binder& b) {
       check.Report(line, fmt::format("MiniManager: tiles names {} objects; the board needs {}",
                                      self.tiles.size(), SlidePuzzle::kCells));
     for (Object* t : self.tiles)
-      if (t && !t->Get<Tween>())
+      if (t && !TweenOf(*t, TweenKind::Position))
         check.Report(line, fmt::format("MiniManager: tile {} has no position tween", t->name()));
     if (self.pitch <= 0 || self.slide_time < 0 || self.shuffle_moves < 1)
       check.Report(line,
@@ -129,7 +137,7 @@ void MiniManager::MoveTile(int tile, float time) {
   // The ninth part is not on the board: its place is the last cell's.
   const int cell = tile == SlidePuzzle::kCells ? SlidePuzzle::kCells - 1 : puzzle_.CellOf(tile);
   const Vec3 to = CellPosition(cell);
-  Tween* tween = o.Get<Tween>();
+  Tween* tween = TweenOf(o, TweenKind::Position);
   if (!tween || time <= 0) {
     if (tween) tween->Stop();
     o.local_position = to;
@@ -166,8 +174,12 @@ Seq MiniManager::Celebrate() {
   // 1. The ninth part slides into the gap.
   if (tiles.size() == static_cast<size_t>(SlidePuzzle::kCells) && tiles.back()) {
     Object& ninth = *tiles.back();
-    ninth.local_position = CellPosition(SlidePuzzle::kCells - 1) + Vec3{pitch, 0, 0};
+    ninth.local_position = CellPosition(SlidePuzzle::kCells - 1) + Vec3{pitch / 2, 0, 0};
     ninth.SetActive(true);
+    if (Tween* fade = TweenOf(ninth, TweenKind::Alpha)) {
+      fade->duration = kNinthTime;
+      fade->PlayFromStart(true);
+    }
     MoveTile(SlidePuzzle::kCells, kNinthTime);
     co_await Wait{kNinthTime};
   }
