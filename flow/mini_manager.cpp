@@ -149,10 +149,15 @@ void MiniManager::MoveTile(int tile, float time) {
   tween->PlayFromStart(true);
 }
 
+int MiniManager::StoredBest() const {
+  const PreferenceStore* store = engine().platform().prefs;
+  return store ? keys::Read(*store, keys::kMiniBest) : 0;
+}
+
 void MiniManager::ShowCounts() {
   if (moves_label) moves_label->text = std::to_string(puzzle_.moves());
   if (best_label) {
-    const int best = keys::Read(prefs(), keys::kMiniBest);
+    const int best = StoredBest();
     best_label->text = best > 0 ? std::to_string(best) : "-";
   }
 }
@@ -193,10 +198,11 @@ Seq MiniManager::Celebrate() {
     }
   audio().Play(kCheerSound);
   // 3. The best count, kept only when this solve took fewer moves.
-  const int before = keys::Read(prefs(), keys::kMiniBest);
+  const int before = StoredBest();
   const int best = BestAfter(before, puzzle_.moves());
   const bool new_best = best != before;
-  if (new_best) keys::Write(prefs(), keys::kMiniBest, best);
+  if (PreferenceStore* store = engine().platform().prefs; store && new_best)
+    keys::Write(*store, keys::kMiniBest, best);
   ShowCounts();
   co_await Wait{0.5};
   // 4. The cheer, and the way on.

@@ -57,6 +57,8 @@ class MiniManager : public GameManager {
   Vec3 CellPosition(int cell) const;
   // Starts tile `tile`'s slide to its cell (at once when `time` is 0).
   void MoveTile(int tile, float time);
+  // The best count in the save, 0 for none (or without a save).
+  int StoredBest() const;
   void ShowCounts();
   Seq Celebrate();
 
