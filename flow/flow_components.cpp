@@ -1,12 +1,13 @@
 #include "flow/flow_components.h"
 
+#include "flow/mini_manager.h"
 #include "loader/component_registry.h"
 
 namespace qm {
 
 // One call per scene's registration, each kept beside its controller.
 void RegisterFlowComponents(ComponentRegistry& r) {
-  (void)r;
+  RegisterMini(r);
 }
 
 }  // namespace qm
