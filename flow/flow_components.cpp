@@ -1,6 +1,7 @@
 #include "flow/flow_components.h"
 
 #include "flow/ending_manager.h"
+#include "flow/mini_manager.h"
 #include "flow/result_manager.h"
 #include "loader/component_registry.h"
 
@@ -10,6 +11,7 @@ namespace qm {
 void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterResult(r);
   RegisterEnding(r);
+  RegisterMini(r);
 }
 
 }  // namespace qm

@@ -39,6 +39,8 @@ constexpr std::array kFixed{
     Info(kUseTerminal),
     Info(kTitleEvents),
     Info(kServercheck),
+    Info(kMiniBest),
+    Info(kMiniSeed),
     Info(kInstall),
     Info(kPauseLimitSecound),
     Info(kMenuLimitSecound),

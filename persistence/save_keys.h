@@ -77,6 +77,12 @@ inline constexpr Key<std::string_view> kTitleEvents{"title_events", "none"};
 inline constexpr Key<std::string_view> kServercheck{"servercheck", ""};
 inline constexpr std::string_view kServercheckOn = "on";
 
+// --- The bonus scene -----------------------------------------------------------------------------
+// The fewest moves the sliding puzzle was solved in; 0 before the first solve.
+inline constexpr Key<int32_t> kMiniBest{"mini_best", 0};
+// Fixes the puzzle's start shuffle when present (walkthroughs); never written by the game.
+inline constexpr ReadOnlyKey<int32_t> kMiniSeed{"mini_seed", 0};
+
 // --- Boot request and ad start-up ----------------------------------------------------------------
 inline constexpr int32_t kInstallFirst = 1;  // before the first successful boot request
 inline constexpr int32_t kInstallDone = 9;   // after it

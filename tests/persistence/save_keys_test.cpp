@@ -50,6 +50,8 @@ TEST(SaveKeys, MissingKeysReadAsTheirReadersDefaults) {
   EXPECT_EQ(keys::Read(empty, keys::kToolPos), 0);
   EXPECT_EQ(keys::Read(empty, keys::kQuestionnaire), 0);
   EXPECT_EQ(keys::Read(empty, keys::kMuteSetting), "OFF");
+  EXPECT_EQ(keys::Read(empty, keys::kMiniBest), 0);
+  EXPECT_EQ(keys::ReadIfPresent(empty, keys::kMiniSeed), std::nullopt);
   EXPECT_EQ(keys::Read(empty, keys::Hint(2, 1)), "lock");
   EXPECT_FALSE(keys::Has(empty, keys::ClearStage(1)));
   EXPECT_EQ(keys::ReadIfPresent(empty, keys::kDpi), std::nullopt);
@@ -82,10 +84,10 @@ TEST(SaveKeys, TheTableNamesEveryFixedKeyOnceWithItsType) {
     EXPECT_TRUE(names.insert(k.name).second) << "twice: " << k.name;
     if (k.read_only) read_only.insert(k.name);
   }
-  EXPECT_EQ(names.size(), 30u);
+  EXPECT_EQ(names.size(), 32u);
   EXPECT_EQ(read_only,
             (std::set<std::string_view>{"clear_mode", "fade_min", "fade_max", "stselect_showrate",
-                                        "hash", "Dpi", "ToolPos", "MUTESETTING"}));
+                                        "hash", "Dpi", "ToolPos", "MUTESETTING", "mini_seed"}));
   for (const keys::KeyInfo& k : keys::FixedKeys()) {
     if (k.name == "fade_min" || k.name == "DpiRatio" || k.name == "MENU_LIMIT_SECOUND") {
       EXPECT_EQ(k.type, keys::StoreType::Float) << k.name;
