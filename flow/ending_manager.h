@@ -1,7 +1,6 @@
-// The ending scene's controller: the epilogue after the last stage, from the crossing at night
-// through the walk, the hospital memory and the last crossing to the closing panels. It owns the
-// epilogue's steps (clear_flg), its timed sequences and the tags of its texts; the pictures,
-// tweens, texts and button bindings are Ending.yaml and the "Ending" texts (docs/ending.md).
+// The ending scene's controller: the epilogue's steps (clear_flg), its timed sequences and the
+// tags of its texts, from the crossing at night to the closing panels. The pictures, tweens,
+// texts and bindings are Ending.yaml and the "Ending" texts (docs/ending.md).
 #pragma once
 
 #include <string>
