@@ -14,8 +14,10 @@
 #include "core/screen_manager.h"
 #include "core/ui_manager.h"
 #include "core/ui_text.h"
+#include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/engine.h"
+#include "engine/graphics.h"
 #include "flow/ending_manager.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
@@ -31,7 +33,9 @@ struct ShippedEnding {
   std::unique_ptr<ContentLibrary> lib;
   EndingManager* em = nullptr;
 
-  ShippedEnding() {
+  // `use_terminal`: the device kind seeded into the save before the scene starts (none if empty).
+  explicit ShippedEnding(const std::string& use_terminal = {}) {
+    if (!use_terminal.empty()) prefs.SetString("use_terminal", use_terminal);
     RegisterAllComponents(registry);
     lib = std::make_unique<ContentLibrary>(registry, QM_CONTENT_DIR, "en");
     Problems out;
@@ -59,6 +63,26 @@ struct ShippedEnding {
   }
   std::string Text() const { return em->ui->text->text_labels->PlainText(); }
 };
+
+TEST(EndingStart, TheScriptedWindowStyleExceptOnTheTabletThatKeepsItsOwn) {
+  struct Case {
+    const char* terminal;  // "" leaves the preference unset (a smartphone)
+    const char* tap_picture;
+  };
+  const std::vector<Case> cases = {{"", "btn_action_event"},
+                                   {"smartphone", "btn_action_event"},
+                                   {"and_tablet", "btn_action_event"},
+                                   {"ios_tablet", "btn_action"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("use_terminal '") + c.terminal + "'");
+    ShippedEnding s(c.terminal);
+    ASSERT_NE(s.em, nullptr);
+    EXPECT_EQ(s.prefs.GetString("ending_flg"), "true");
+    EXPECT_EQ(s.em->ui->tool->action.btn_tap->Get<Sprite>()->sprite_name, c.tap_picture);
+    EXPECT_EQ(s.em->screen->now_screen, 2);
+    EXPECT_EQ(s.em->up_screen->now_up, "TextUp");
+  }
+}
 
 TEST(EndingBackButton, StepsOnAndIsSilentInTheScriptedParts) {
   struct Case {
