@@ -1,6 +1,7 @@
 #include "flow/flow_components.h"
 
 #include "flow/mini_manager.h"
+#include "flow/video_controller.h"
 #include "loader/component_registry.h"
 
 namespace qm {
@@ -8,6 +9,7 @@ namespace qm {
 // One call per scene's registration, each kept beside its controller.
 void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterMini(r);
+  RegisterVideoController(r);
 }
 
 }  // namespace qm
