@@ -13,6 +13,7 @@
 
 #include "app/app_audio.h"
 #include "app/options.h"
+#include "backends/ffmpeg/ffmpeg_video.h"
 #include "backends/headless/headless_services.h"
 #include "engine/engine.h"
 #include "loader/component_registry.h"
@@ -85,7 +86,7 @@ class App {
   OfflineHttp http_;
   RecordingAds ads_;
   RecordingWebView webview_;
-  HeadlessVideo video_;
+  FfmpegVideoDecoder video_;  // headless and windowed runs decode the same clips
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<DiskFiles> files_;
   ComponentRegistry registry_;

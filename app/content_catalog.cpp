@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/video_player.h"
 #include "platform/files.h"
 #include "sound/synth.h"
 
@@ -12,6 +13,9 @@ ContentCatalog::ContentCatalog(const std::filesystem::path& content_dir, Problem
     const synth::ParsedFile f = synth::ParseFile(synth::PackagePath(content_dir, package));
     for (const synth::SoundDef& d : f.sounds) into->insert(d.name);
   }
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(content_dir / VideoPlayer::kFolder, ec))
+    if (f.path().extension() == VideoPlayer::kExtension) videos_.insert(f.path().stem().string());
   std::vector<PictureProblem> problems;
   book_.LoadDir(content_dir, problems);
   for (const PictureProblem& p : problems) out.push_back({p.file, p.line, p.message});
@@ -25,6 +29,8 @@ bool ContentCatalog::Has(NameKind kind, std::string_view name) const {
       return music_.count(name) > 0;
     case NameKind::Picture:
       return book_.Find(std::string(name)) != nullptr;
+    case NameKind::Video:
+      return videos_.count(name) > 0;
   }
   return false;
 }

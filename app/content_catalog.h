@@ -1,6 +1,6 @@
 // The names the content check looks up outside the scene files: the sound banks' entries (effects
-// and music) and the picture book's pictures, read from the content folder; and the packaged hint
-// lines every stage needs. Used by --check-content and the shipped-content tests.
+// and music), the picture book's pictures and the video clips, read from the content folder; and
+// the packaged hint lines every stage needs. Used by --check-content and the shipped-content tests.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +22,7 @@ class ContentCatalog : public NameCatalog {
   const PictureBook& pictures() const { return book_; }
 
  private:
-  std::set<std::string, std::less<>> sounds_, music_;
+  std::set<std::string, std::less<>> sounds_, music_, videos_;
   PictureBook book_;
 };
 

@@ -49,6 +49,8 @@ size_t HashDrawList(const std::vector<DrawItem>& items) {
     mix(&d.color, sizeof d.color);
     mix(&d.font_size, sizeof d.font_size);
     mix(&d.kind, sizeof d.kind);
+    mix(&d.image_id, sizeof d.image_id);
+    mix(&d.image_serial, sizeof d.image_serial);
   }
   return h;
 }

@@ -6,6 +6,7 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
+#include "engine/video_player.h"
 
 namespace qm {
 
@@ -134,7 +135,6 @@ void Engine::Step(double dt) {
   ++frame_;
   if (platform_.audio) platform_.audio->Update(dt);
   if (platform_.http) platform_.http->Update();
-  if (platform_.video) platform_.video->Update(dt);
 
   const bool was_held = pointer_.held;
   pointer_.down_this_frame = next_down_ && !was_held;
@@ -443,7 +443,8 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
       if (!(o.traits() & Component::kDrawable)) return;
       const auto* sp = o.Get<Sprite>();
       const auto* lb = o.Get<Label>();
-      if ((!sp || !sp->visible) && (!lb || !lb->visible)) return;
+      const auto* vp = (o.traits() & Component::kImage) ? o.Get<VideoPlayer>() : nullptr;
+      if ((!sp || !sp->visible) && (!lb || !lb->visible) && (!vp || !vp->shown())) return;
       const float a = o.WorldAlpha();
       const Vec3 p = o.WorldPosition();
       const Vec3 sc = o.WorldScale();
@@ -469,6 +470,19 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
         d.name = sp->sprite_name;
         d.color = sp->color;
         push(d, sp->size, sp->order);
+      }
+      if (vp && vp->shown() && vp->color.a > 0) {
+        const VideoClip& clip = *vp->loaded();
+        DrawItem d;
+        d.kind = DrawItem::Image;
+        d.name = vp->clip;
+        d.color = vp->color;
+        d.pixels = clip.frames[vp->frame_index()].data();
+        d.pixels_w = clip.width;
+        d.pixels_h = clip.height;
+        d.image_id = vp->image_id();
+        d.image_serial = vp->frame_serial();
+        push(d, vp->size, vp->order);
       }
       if (lb && lb->visible && !lb->text.empty()) {
         DrawItem d;

@@ -43,6 +43,7 @@ class Component {
     kTap3D = 4,
     kContact = 8,
     kDrawable = 16,
+    kImage = 32,  // draws pixels of its own (a video player)
   };
   virtual ~Component() = default;
   Object& owner() const { return *owner_; }

@@ -3,6 +3,7 @@
 #include "flow/ending_manager.h"
 #include "flow/mini_manager.h"
 #include "flow/result_manager.h"
+#include "flow/video_controller.h"
 #include "loader/component_registry.h"
 
 namespace qm {
@@ -12,6 +13,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterResult(r);
   RegisterEnding(r);
   RegisterMini(r);
+  RegisterVideoController(r);
 }
 
 }  // namespace qm

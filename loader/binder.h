@@ -16,8 +16,9 @@
 
 namespace qm {
 
-// Kinds of names that live outside the scene files: the sound banks' entries and the pictures.
-enum class NameKind { Sound, Music, Picture };
+// Kinds of names that live outside the scene files: the sound banks' entries, the pictures and
+// the video clips.
+enum class NameKind { Sound, Music, Picture, Video };
 
 // Answers whether a name of a kind exists. The content check hands one to the loader; a normal
 // build may have none, and then such names are not checked.

@@ -8,6 +8,7 @@
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
+#include "engine/video_player.h"
 #include "loader/binder.h"
 #include "loader/content_library.h"
 
@@ -34,6 +35,22 @@ struct LabelFields {
     b.Field("size", l.size);
     b.Field("order", l.order);
     b.Field("visible", l.visible);
+  }
+};
+
+struct VideoFields {
+  static void Bind(VideoPlayer& v, Binder& b) {
+    b.Field("clip", v.clip);
+    b.Field("size", v.size);
+    b.Field("order", v.order);
+    b.Field("color", v.color);
+    b.Verify([&v, line = b.Line()](SceneCheck& check) {
+      if (v.clip.empty())
+        check.Report(line, "VideoPlayer: no clip named (clip: NAME, a file video/NAME.webm)");
+      else if (!check.Known(NameKind::Video, v.clip))
+        check.Report(line, fmt::format("VideoPlayer: no video clip \"{}\" (video/{}{})", v.clip,
+                                       v.clip, VideoPlayer::kExtension));
+    });
   }
 };
 
@@ -154,6 +171,14 @@ void RegisterEngineComponents(ComponentRegistry& r) {
   r.Method<Label>(
       "Label", "SetVisible", [](Label& l, const std::string& a) { l.visible = a == "true"; },
       BoolArg);
+
+  r.Register<VideoPlayer>("VideoPlayer", &VideoFields::Bind);
+  r.Method<VideoPlayer>(
+      "VideoPlayer", "Play", [](VideoPlayer& v, const std::string&) { v.Play(); }, NoArg);
+  r.Method<VideoPlayer>(
+      "VideoPlayer", "Pause", [](VideoPlayer& v, const std::string&) { v.Pause(); }, NoArg);
+  r.Method<VideoPlayer>(
+      "VideoPlayer", "Stop", [](VideoPlayer& v, const std::string&) { v.Stop(); }, NoArg);
 
   r.Register<TapArea2D>("TapArea2D", &Tap2DFields::Bind);
   r.Method<TapArea2D>(

@@ -25,8 +25,8 @@ struct Platform {
   Http* http = nullptr;
   Ads* ads = nullptr;
   WebView* webview = nullptr;
-  Video* video = nullptr;
-  Renderer* renderer = nullptr;  // null when nothing is drawn (headless)
+  VideoDecoder* video = nullptr;  // null: video objects show nothing
+  Renderer* renderer = nullptr;   // null when nothing is drawn (headless)
 };
 
 }  // namespace qm

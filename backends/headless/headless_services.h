@@ -1,6 +1,6 @@
 // The remaining headless services: folders on disk, host facts with overrides and a record of
 // opened addresses, an HTTP client with no network, an ad service with no video ready that records
-// its calls, a web view and a video player that only record.
+// its calls, and a web view that only records.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/http.h"
-#include "platform/video.h"
 #include "platform/webview.h"
 
 namespace qm {
@@ -80,23 +79,6 @@ class RecordingWebView : public WebView {
 
  private:
   std::string url_;
-};
-
-// Plays a clip for `clip_length` seconds of game time.
-class HeadlessVideo : public Video {
- public:
-  void Play(const std::string& clip) override {
-    played.push_back(clip);
-    left_ = clip_length;
-  }
-  void Stop() override { left_ = 0; }
-  bool Playing() const override { return left_ > 0; }
-  void Update(double dt) override { left_ = left_ > dt ? left_ - dt : 0; }
-  double clip_length = 1.0;
-  std::vector<std::string> played;
-
- private:
-  double left_ = 0;
 };
 
 }  // namespace qm

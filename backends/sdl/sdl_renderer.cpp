@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "engine/debug.h"
@@ -39,6 +40,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const PictureBook& book, Vec2 r
 
 SdlRenderer::~SdlRenderer() {
   DropCaches();
+  for (auto& [id, t] : images_) SDL_DestroyTexture(t.tex);
   if (target_) SDL_DestroyTexture(target_);
   for (Face& f : faces_)
     if (f.font) TTF_CloseFont(f.font);
@@ -56,6 +58,51 @@ bool SdlRenderer::Init(std::string* error) {
     return false;
   }
   return true;
+}
+
+void SdlRenderer::DrawImage(const DrawItem& d) {
+  if (!d.pixels || d.pixels_w <= 0 || d.pixels_h <= 0) return;
+  const float w = d.size.x * scale_, h = d.size.y * scale_;
+  SDL_Rect dst{static_cast<int>(std::lround(d.center.x * scale_ - w / 2)),
+               static_cast<int>(std::lround(d.center.y * scale_ - h / 2)),
+               static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  ImageTex& t = images_[d.image_id];
+  if (t.tex && (t.w != d.pixels_w || t.h != d.pixels_h)) {
+    SDL_DestroyTexture(t.tex);
+    t = {};
+  }
+  if (!t.tex) {
+    t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, d.pixels_w,
+                              d.pixels_h);
+    if (!t.tex) {
+      images_.erase(d.image_id);
+      return;
+    }
+    t.w = d.pixels_w;
+    t.h = d.pixels_h;
+    t.serial = 0;
+  }
+  t.last_draw = draw_serial_;
+  // A frame is uploaded once, when it changes; an unchanged one is drawn from the texture.
+  if (t.serial != d.image_serial || d.image_serial == 0) {
+    void* dst_px = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t.tex, nullptr, &dst_px, &pitch) != 0) return;
+    const size_t row = size_t(t.w) * 4;
+    for (int y = 0; y < t.h; ++y)
+      std::memcpy(static_cast<uint8_t*>(dst_px) + size_t(y) * pitch, d.pixels + y * row, row);
+    SDL_UnlockTexture(t.tex);
+    t.serial = d.image_serial;
+    ++stats.images_uploaded;
+  }
+  SDL_SetTextureColorMod(t.tex, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
+  SDL_SetTextureAlphaMod(t.tex, Byte(d.color.a));
+  SDL_SetTextureBlendMode(t.tex, d.color.a >= 0.999f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (std::abs(d.rotation) > 0.01f)
+    SDL_RenderCopyEx(r_, t.tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+  else
+    SDL_RenderCopy(r_, t.tex, nullptr, &dst);
 }
 
 void SdlRenderer::DropCaches() {
@@ -491,6 +538,10 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
       DrawLabel(d);
       continue;
     }
+    if (d.kind == DrawItem::Image) {
+      DrawImage(d);
+      continue;
+    }
     const float w = d.size.x * scale_, h = d.size.y * scale_;
     SDL_Rect dst{static_cast<int>(std::lround(d.center.x * scale_ - w / 2)),
                  static_cast<int>(std::lround(d.center.y * scale_ - h / 2)),
@@ -547,7 +598,12 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     }
   }
   prepared_.clear();
-  SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  SDL_RenderFlush(r_);
+  std::erase_if(images_, [&](auto& kv) {
+    if (kv.second.last_draw + kImageStaleDraws >= draw_serial_) return false;
+    SDL_DestroyTexture(kv.second.tex);
+    return true;
+  });  // SDL queues the copies; draw them now, so Draw's time is the drawing
   if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
   if (wants_.size() > 4 * pictures_.size() + 64)  // sizes a tween passed through
     std::erase_if(wants_, [&](const auto& kv) { return kv.second.last < draw_serial_; });

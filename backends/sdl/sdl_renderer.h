@@ -9,6 +9,7 @@
 //
 // Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, lines broken by the
 // Unicode rules at the box width in reference pixels, "\n", vertical centring in short boxes),
+// images (a video's frames: one streaming texture per image, refilled when its serial changes),
 // placeholders for unknown sprite names (warned once), a debug overlay of boxes, read-back and PNG
 // screenshots of the target.
 #pragma once
@@ -104,6 +105,7 @@ class SdlRenderer : public Renderer {
     // from its picture rendered at its size).
     size_t pictures_stretched = 0;
     size_t labels_rendered = 0;
+    size_t images_uploaded = 0;  // frames of images copied into their textures
     double raster_ms = 0;
     size_t picture_bytes = 0;  // now in the cache
     size_t label_bytes = 0;
@@ -164,6 +166,7 @@ class SdlRenderer : public Renderer {
   TTF_Font* MeasureFont(int px);
   Tex MakeTexture(const std::vector<uint32_t>& argb, int w, int h, bool opaque);
   void DrawLabel(const DrawItem& d);
+  void DrawImage(const DrawItem& d);
   void DropCaches();
   void TrimPictures();
   void TrimLabels();
@@ -189,6 +192,15 @@ class SdlRenderer : public Renderer {
   std::list<std::string> label_lru_;  // most recent first
   size_t label_bytes_ = 0;
   std::set<std::string> unknown_;
+  // The streaming texture of each image drawn lately, by image id.
+  struct ImageTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t serial = 0;     // the image serial its pixels are of
+    uint64_t last_draw = 0;  // draw_serial_ when last drawn
+  };
+  static constexpr uint64_t kImageStaleDraws = 120;
+  std::unordered_map<uint64_t, ImageTex> images_;
 };
 
 // Writes straight ARGB8888 pixels as an RGBA PNG file.
