@@ -14,6 +14,7 @@
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/tween.h"
+#include "engine/video_player.h"
 #include "loader/component_registry.h"
 #include "persistence/my_extention.h"
 #include "persistence/save_keys.h"
@@ -376,6 +377,10 @@ Seq EndingManager::TrainMove() {
   loop_flg = false;
   ShowTown(false);
   Show(ending_movie, true);
+  if (VideoPlayer* movie = ending_movie ? ending_movie->Get<VideoPlayer>() : nullptr) {
+    movie->Stop();
+    movie->Play();
+  }
   co_await Wait{1.0};
   // 5.
   Run(MidOut(0.5f), "MidOut");
@@ -387,6 +392,7 @@ Seq EndingManager::TrainMove() {
   co_await Wait{5.0};
   // 8. Under the cover the train has gone: the gates are up, the lamps dark, and the girl has
   // run on ahead.
+  if (VideoPlayer* movie = ending_movie ? ending_movie->Get<VideoPlayer>() : nullptr) movie->Stop();
   Show(ending_movie, false);
   Show(At(train, 0), false);
   PlayAll(lamp_01, false);

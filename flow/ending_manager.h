@@ -37,8 +37,8 @@ class EndingManager : public GameManager {
   std::vector<Object*> lamp_01;           // the crossing's two warning lamps (alpha tweens)
   std::vector<Object*> train;             // 0 the train, 1 its blinking light
   std::vector<Object*> girl;              // the girl (alpha tweens, forward = shown)
-  // The train passing the crossing. A plain picture for now: the video player that plays the
-  // clip "ending_train" is bound here once it is part of the game.
+  // The train passing the crossing: shown while the town is hidden, and its VideoPlayer (the clip
+  // "ending_train"), when it carries one, played from the start; its own picture shows otherwise.
   Object* ending_movie = nullptr;
   std::vector<Object*> ending_scene;      // 0-2 the hospital, 3-4 the last crossing
   Object* ending_scene_man_01 = nullptr;  // the doctor (alpha tween, forward = gone)

@@ -18,6 +18,7 @@
 #include "core/upscreen_manager.h"
 #include "engine/engine.h"
 #include "engine/graphics.h"
+#include "engine/video_player.h"
 #include "flow/ending_manager.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
@@ -242,6 +243,37 @@ TEST(EndingLocations, TheHospitalAndTheClosingViewComeIntoViewByNumber) {
     s.em->LocationMove("2");
     EXPECT_EQ(place->local_position.x, parked.x) << "location " << n << " parked again";
   }
+}
+
+TEST(EndingTrain, TheVideoPlaysFromItsStartWhileTheTownIsAwayAndStopsWithIt) {
+  ShippedEnding s;
+  ASSERT_NE(s.em, nullptr);
+  // A two-second clip of one-pixel frames on the video object, played a little way already.
+  auto clip = std::make_shared<VideoClip>();
+  clip->width = clip->height = 1;
+  clip->length = 2;
+  clip->times = {0, 1};
+  clip->frames = {std::vector<uint8_t>(4, 255), std::vector<uint8_t>(4, 0)};
+  VideoPlayer& movie = s.em->ending_movie->Add<VideoPlayer>();
+  movie.SetClip(clip);
+  movie.SetTime(1.5);
+  s.em->ui->text->text_gimmic = "train_move";
+  s.em->ui->text->text_completed = false;
+  s.em->TapBtnAction();
+  s.Seconds(8.0);  // the train, the cover in: the town is not away yet
+  EXPECT_FALSE(movie.playing());
+  EXPECT_TRUE(s.Shown("Sc02"));
+  s.Seconds(1.0);
+  EXPECT_TRUE(movie.playing());
+  EXPECT_LT(movie.time(), 1.0) << "played from its start";
+  EXPECT_TRUE(s.Shown("Ending_Movie"));
+  EXPECT_FALSE(s.Shown("Sc02"));
+  EXPECT_FALSE(s.Shown("Town"));
+  s.Seconds(12.0);
+  EXPECT_FALSE(movie.playing());
+  EXPECT_EQ(movie.time(), 0);
+  EXPECT_FALSE(s.Shown("Ending_Movie"));
+  EXPECT_TRUE(s.Shown("Sc02"));
 }
 
 TEST(EndingBlinking, TheCrossingStopsWithTheTrainAndTheLastCrossingBlinksToTheEnd) {
