@@ -321,6 +321,12 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     ~AudioJoin() { app.AttachAudioWhenOpen(true); }
   } audio_join{app};
   if (!win.Open(app, err)) return 2;
+  // The device's screen is the window: its shape tells a phone from a tablet.
+  auto note_screen = [&] {
+    const auto [w, h] = win.size();
+    app.host().MutableFacts().screen_size = {static_cast<float>(w), static_cast<float>(h)};
+  };
+  note_screen();
   bool running = true;
   bool overlay = false;
   PointerFeed feed;
@@ -333,6 +339,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             win.Relayout();
+            note_screen();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             win.dirty = true;
