@@ -7,11 +7,11 @@
 
 namespace qm {
 
-bool LoadAppLinks(const std::filesystem::path& file, AppLinks* out, std::string* error) {
+bool LoadAppLinks(const std::filesystem::path& content_dir, AppLinks* out, Problem* problem) {
+  const std::filesystem::path file = content_dir / kAppLinksFile;
   const std::string name = file.string();
   auto fail = [&](int line, const std::string& why) {
-    *error =
-        line > 0 ? fmt::format("{}:{}: {}", name, line, why) : fmt::format("{}: {}", name, why);
+    *problem = Problem{kAppLinksFile, line, why};
     return false;
   };
   std::error_code ec;

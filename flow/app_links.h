@@ -6,14 +6,20 @@
 #include <filesystem>
 #include <string>
 
+#include "loader/problems.h"
+
 namespace qm {
 
 struct AppLinks {
   std::string policy_url;  // the privacy policy page
 };
 
-// Reads `file`. False with `error` set ("file:line: message") when the file is missing or
-// malformed, a key is unknown or missing, or an address is not an https address.
-bool LoadAppLinks(const std::filesystem::path& file, AppLinks* out, std::string* error);
+// Where the links live, relative to the content folder.
+inline constexpr const char* kAppLinksFile = "config/links.yaml";
+
+// Reads kAppLinksFile of `content_dir`. False with `problem` set (the file relative to the content
+// folder, the line, what is wrong) when the file is missing or malformed, a key is unknown or
+// missing, or an address is not an https address.
+bool LoadAppLinks(const std::filesystem::path& content_dir, AppLinks* out, Problem* problem);
 
 }  // namespace qm

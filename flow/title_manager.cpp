@@ -102,12 +102,12 @@ void TitleManager::Awake() {
 
   if (policy_url.empty()) {
     AppLinks links;
-    std::string error;
+    Problem problem;
     const Files* files = engine().platform().files;
-    if (files && LoadAppLinks(files->DataFolder() / "config" / "links.yaml", &links, &error))
+    if (files && LoadAppLinks(files->DataFolder(), &links, &problem))
       policy_url = links.policy_url;
     else if (files)
-      Warn(error);
+      Warn(problem.ToString());
   }
 }
 

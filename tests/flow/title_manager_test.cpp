@@ -82,9 +82,8 @@ TEST_F(TitleTest, ThePolicyOpensTheConfiguredHttpsAddressOnly) {
   Init();
   TitleManager& t = Start();
   AppLinks links;
-  std::string error;
-  ASSERT_TRUE(LoadAppLinks(fs::path(QM_CONTENT_DIR) / "config" / "links.yaml", &links, &error))
-      << error;
+  Problem problem;
+  ASSERT_TRUE(LoadAppLinks(QM_CONTENT_DIR, &links, &problem)) << problem.ToString();
   EXPECT_EQ(t.policy_url, links.policy_url);
   t.BtnPolicy();
   EXPECT_EQ(app->host().opened, std::vector<std::string>{links.policy_url});
@@ -144,16 +143,16 @@ TEST(AppLinksFile, ErrorsNameTheFileAndLine) {
         Case{"policy_url: \"https://example.org\n", "links.yaml:"},
         Case{"{}\n", "policy_url is missing"}}) {
     fs::remove_all(d);
-    if (c.text) WriteText(d / "links.yaml", c.text);
+    if (c.text) WriteText(d / kAppLinksFile, c.text);
     AppLinks links;
-    std::string error;
-    EXPECT_FALSE(LoadAppLinks(d / "links.yaml", &links, &error)) << (c.text ? c.text : "none");
-    EXPECT_NE(error.find(c.want), std::string::npos) << error;
+    Problem problem;
+    EXPECT_FALSE(LoadAppLinks(d, &links, &problem)) << (c.text ? c.text : "none");
+    EXPECT_NE(problem.ToString().find(c.want), std::string::npos) << problem.ToString();
   }
-  WriteText(d / "links.yaml", "policy_url: https://example.org/privacy\n");
+  WriteText(d / kAppLinksFile, "policy_url: https://example.org/privacy\n");
   AppLinks links;
-  std::string error;
-  EXPECT_TRUE(LoadAppLinks(d / "links.yaml", &links, &error)) << error;
+  Problem problem;
+  EXPECT_TRUE(LoadAppLinks(d, &links, &problem)) << problem.ToString();
   EXPECT_EQ(links.policy_url, "https://example.org/privacy");
   fs::remove_all(d);
 }
