@@ -7,7 +7,8 @@
 // (scripts/measure-first-frame.sh).
 //
 //   first_frame_probe [--runs N] [--timeout-ms T] [--shot FILE.ppm] -- GAME [ARGS...]
-// (--shot keeps the first screen with content of the last start, to look at.)
+// (--shot keeps the first screen with content of the last start, to look at; with
+// --shot-after-ms M, the screen M ms after it.)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -70,7 +71,7 @@ bool HasContent(Display* d, Window root, int w, int h, const char* shot = nullpt
 
 // One start: ms from the spawn to the first screen with content, or < 0 when none came in time.
 double OneRun(Display* d, Window root, int w, int h, std::vector<char*>& argv, int timeout_ms,
-              const char* shot) {
+              const char* shot, int shot_after_ms) {
   // Wait for the screen to be black again (the last run's window gone).
   for (int i = 0; i < 200 && HasContent(d, root, w, h); ++i) usleep(5000);
   posix_spawn_file_actions_t fa;
@@ -89,8 +90,12 @@ double OneRun(Display* d, Window root, int w, int h, std::vector<char*>& argv, i
   while (true) {
     const double now = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (now > timeout_ms) break;
-    if (HasContent(d, root, w, h, shot)) {
+    if (HasContent(d, root, w, h, shot_after_ms > 0 ? nullptr : shot)) {
       ms = now;
+      if (shot && shot_after_ms > 0) {
+        usleep(static_cast<useconds_t>(shot_after_ms) * 1000);
+        HasContent(d, root, w, h, shot);
+      }
       break;
     }
     int status = 0;
@@ -116,6 +121,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   int runs = 7, timeout_ms = 10000;
   const char* shot = nullptr;
+  int shot_after_ms = 0;
   int i = 1;
   for (; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
@@ -124,13 +130,15 @@ int main(int argc, char** argv) {
       timeout_ms = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc)
       shot = argv[++i];
+    else if (!std::strcmp(argv[i], "--shot-after-ms") && i + 1 < argc)
+      shot_after_ms = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--"))
       break;
   }
   if (i + 1 >= argc) {
     std::fprintf(stderr,
-                 "usage: first_frame_probe [--runs N] [--timeout-ms T] [--shot FILE.ppm] -- GAME "
-                 "[ARGS...]\n");
+                 "usage: first_frame_probe [--runs N] [--timeout-ms T] [--shot FILE.ppm "
+                 "[--shot-after-ms M]] -- GAME [ARGS...]\n");
     return 2;
   }
   std::vector<char*> game(argv + i + 1, argv + argc);
@@ -159,7 +167,8 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
       if (cold) fs::remove_all(cache, ec);
-      const double t = OneRun(d, root, attr.width, attr.height, game, timeout_ms, shot);
+      const double t =
+          OneRun(d, root, attr.width, attr.height, game, timeout_ms, shot, shot_after_ms);
       std::printf(
           "%s run %d: %s\n", cold ? "cold" : "warm", r + 1,
           t < 0 ? "no content" : (std::to_string(static_cast<int>(t + 0.5)) + " ms").c_str());
