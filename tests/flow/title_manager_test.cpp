@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/app.h"
@@ -124,6 +125,34 @@ TEST_F(TitleTest, TheRevealTakesTheLoadingLabelDownAndRunsAgainFromTheStart) {
   EXPECT_LT(t.title_frame->factor(), 1);  // replayed: fading in again
   Seconds(2.5);
   EXPECT_FLOAT_EQ(t.title_frame->factor(), 1);
+}
+
+// The promotion panel's other events: a panel that failed to load and the boot event run the
+// reveal again; a panel that loaded, and the ads event while ads are on (the shipped settings),
+// leave the title as it is (the panel is then the player's to close).
+TEST_F(TitleTest, ThePanelsEventsRunTheRevealAgainOnlyWhenThePanelIsNotShown) {
+  struct Case {
+    const char* what;
+    std::function<void(TitleManager&)> event;
+    bool replays;
+  };
+  const std::vector<Case> cases = {
+      {"load failed", [](TitleManager& t) { t.OnVornPackageLoad(false, "offline"); }, true},
+      {"boot", [](TitleManager& t) { t.BootEvent(); }, true},
+      {"loaded", [](TitleManager& t) { t.OnVornPackageLoad(true, "ok"); }, false},
+      {"ads on", [](TitleManager& t) { t.VornAdsEvent(); }, false},
+  };
+  for (const Case& c : cases) {
+    Init();
+    TitleManager& t = Start();
+    Seconds(3.5);
+    ASSERT_NE(t.title_frame, nullptr);
+    c.event(t);
+    Seconds(1.5);
+    EXPECT_EQ(t.title_frame->factor() < 1, c.replays) << c.what;
+    app.reset();
+    fs::remove_all(dir);
+  }
 }
 
 // The links file: what is wrong, and where.
