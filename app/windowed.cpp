@@ -21,6 +21,7 @@
 #include "backends/sdl/window_renderer.h"
 #include "core/btn_manager.h"
 #include "core/game_manager.h"
+#include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 
@@ -411,6 +412,11 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
   }
 
   if (!app.Init() || !app.StartScene()) return 1;
+  // Played in a window: the addresses the game opens go to the system's browser.
+  app.host().open_in_browser = [](std::string_view url) {
+    if (SDL_OpenURL(std::string(url).c_str()) != 0)
+      Debug::LogWarning(fmt::format("cannot open {}: {}", url, SDL_GetError()));
+  };
   Engine& e = app.engine();
   win.BookReady();  // before the engine may draw through the renderer
   e.platform().renderer = &win.renderer();
