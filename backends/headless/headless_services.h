@@ -2,7 +2,6 @@
 // opened addresses (handed on to the browser when a window asks), an HTTP client with no
 // network, an ad service with no video ready that records its calls, a web view and a video
 // player that only record.
-// record.
 #pragma once
 
 #include <filesystem>
