@@ -1,6 +1,8 @@
 #include "flow/flow_components.h"
 
 #include "flow/mini_manager.h"
+#include "flow/select_manager.h"
+#include "flow/title_manager.h"
 #include "flow/video_controller.h"
 #include "loader/component_registry.h"
 
@@ -10,6 +12,8 @@ namespace qm {
 void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterMini(r);
   RegisterVideoController(r);
+  RegisterTitle(r);
+  RegisterSelect(r);
 }
 
 }  // namespace qm
