@@ -15,6 +15,7 @@
 #include "backends/sqlite/sqlite_prefs.h"
 #include "core/game_manager.h"
 #include "engine/debug.h"
+#include "flow/app_links.h"
 #include "persistence/crypt.h"
 #include "persistence/data_file.h"
 #include "persistence/my_prefs.h"
@@ -149,6 +150,9 @@ int App::CheckContent() {
   for (Problem& p : content_->CheckAll()) problems.push_back(std::move(p));
   for (Problem& p : CheckHintEntries(options_.content_dir, content_->SceneNames()))
     problems.push_back(std::move(p));
+  // The addresses the game opens that are configuration.
+  AppLinks links;
+  if (Problem p; !LoadAppLinks(options_.content_dir, &links, &p)) problems.push_back(std::move(p));
   // Every sprite a scene file names must have a picture to be drawn with.
   // (The catalog above has read the pictures and reported the problems of their files.)
   const PictureBook& book = catalog.pictures();

@@ -21,6 +21,7 @@
 #include "backends/sdl/window_renderer.h"
 #include "core/btn_manager.h"
 #include "core/game_manager.h"
+#include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 
@@ -323,6 +324,12 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     ~AudioJoin() { app.AttachAudioWhenOpen(true); }
   } audio_join{app};
   if (!win.Open(app, err)) return 2;
+  // The device's screen is the window: its shape tells a phone from a tablet.
+  auto note_screen = [&] {
+    const auto [w, h] = win.size();
+    app.host().MutableFacts().screen_size = {static_cast<float>(w), static_cast<float>(h)};
+  };
+  note_screen();
   bool running = true;
   bool overlay = false;
   PointerFeed feed;
@@ -335,6 +342,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             win.Relayout();
+            note_screen();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             win.dirty = true;
@@ -406,6 +414,11 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
   }
 
   if (!app.Init() || !app.StartScene()) return 1;
+  // Played in a window: the addresses the game opens go to the system's browser.
+  app.host().open_in_browser = [](std::string_view url) {
+    if (SDL_OpenURL(std::string(url).c_str()) != 0)
+      Debug::LogWarning(fmt::format("cannot open {}: {}", url, SDL_GetError()));
+  };
   Engine& e = app.engine();
   win.BookReady();  // before the engine may draw through the renderer
   e.platform().renderer = &win.renderer();

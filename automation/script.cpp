@@ -86,6 +86,8 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"button", {ExpectKind::Button, "expect button HANDLER", ExpectForm::Name}},
       {"no-button", {ExpectKind::NoButton, "expect no-button HANDLER", ExpectForm::Name}},
       {"music", {ExpectKind::Music, "expect music NAME|none", ExpectForm::Name}},
+      {"lit", {ExpectKind::Lit, "expect lit NAME", ExpectForm::Name}},
+      {"unlit", {ExpectKind::Unlit, "expect unlit NAME", ExpectForm::Name}},
       {"typing", {ExpectKind::Typing, "expect typing", ExpectForm::Nothing}},
       {"no-typing", {ExpectKind::NoTyping, "expect no-typing", ExpectForm::Nothing}},
   };

@@ -44,6 +44,8 @@ enum class ExpectKind {
   Button,
   NoButton,
   Music,     // the music entry playing now
+  Lit,       // shown and drawn more than half opaque
+  Unlit,     // hidden, or drawn at most half opaque
   Typing,    // the message window is still typing its text
   NoTyping,  // it is not
 };

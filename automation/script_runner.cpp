@@ -371,6 +371,26 @@ std::string ScriptRunner::Expect(const Command& c) {
       if (c.expect == ExpectKind::Hidden && any_shown) return fmt::format("\"{}\" is shown", name);
       return {};
     }
+    case ExpectKind::Lit:
+    case ExpectKind::Unlit: {
+      const std::vector<Object*> all = AllNamed(engine_, name);
+      if (all.empty())
+        return fmt::format("no object named \"{}\" in scene {}", name, engine_.ActiveSceneName());
+      // How opaque the object is drawn: its sprite's (or label's) alpha times its group alpha.
+      float most = 0;
+      for (Object* o : all) {
+        if (!Shown(*o)) continue;
+        float a = o->WorldAlpha();
+        if (auto* s = o->Get<Sprite>())
+          a *= s->visible ? s->color.a : 0;
+        else if (auto* l = o->Get<Label>())
+          a *= l->visible ? l->color.a : 0;
+        most = std::max(most, a);
+      }
+      const bool lit = most > 0.5f;
+      if (lit == (c.expect == ExpectKind::Lit)) return {};
+      return fmt::format("\"{}\" is drawn at alpha {:.2f}", name, most);
+    }
     case ExpectKind::Text: {
       std::string text;
       if (ScriptProbe* p = Probe()) {

@@ -62,6 +62,37 @@ void BM_RasterBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterBackground)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
+// The pictures of the title's first frame, each at the size it is drawn at in a 972x1728 window:
+// the frame waits for the slowest of them.
+void BM_RasterTitle(benchmark::State& state) {
+  struct P {
+    const char* name;
+    int w, h;
+  };
+  static const P kTitle[] = {{"title_crossing", 972, 1728},
+                             {"title_logo", 846, 297},
+                             {"title_signal", 216, 576},
+                             {"title_boy", 207, 414},
+                             {"title_btn_start", 540, 135}};
+  const P& p = kTitle[state.range(0)];
+  const Picture* pic = Book().Find(p.name);
+  if (!pic) {
+    state.SkipWithError("no such picture");
+    return;
+  }
+  std::vector<uint32_t> argb;
+  std::string error;
+  for (auto _ : state) {
+    if (!RenderSvg(pic->svg, p.w, p.h, &argb, &error, 1)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(argb.data());
+  }
+  state.SetLabel(p.name);
+}
+BENCHMARK(BM_RasterTitle)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 // The start-up backdrop as the renderer draws it alone: in bands on up to 2, 4 or 8 threads.
 void BM_RasterBackgroundBanded(benchmark::State& state) {
   Render(state, "sc00_cafe", static_cast<unsigned>(state.range(0)));

@@ -1,5 +1,7 @@
 // Start-up, process to process: from the moment the program is started to the moment it says its
-// first frame is presented, for the game (`quenmora --frames 1`, the first stage in a window) and
+// first frame is presented, for the game (`quenmora --frames 1`, the title in a window: its
+// pictures are all rendered for that frame, under the top cover that goes out 0.01 s later;
+// scripts/measure-first-frame.sh times the first frame that shows them, from outside) and
 // for a minimal SDL2 program opening a window of the same size (bench/minimal_window.cpp), with
 // the renderer SDL picks (/0, the target's yardstick) or SDL's software one (/1). The two run in
 // turn, so that both see the same machine; the reported time is the game's, with the

@@ -308,6 +308,10 @@ void BtnManager::BtnStamp() {
     Debug::LogWarning("BtnStamp: no stamp_url configured");
     return;
   }
+  if (!IsHttpsAddress(stamp_url)) {
+    Debug::LogWarning("BtnStamp: stamp_url \"" + stamp_url + "\" is not an https address");
+    return;
+  }
   if (Host* host = engine().platform().host) host->OpenUrl(stamp_url);
 }
 

@@ -81,6 +81,7 @@ class BtnManager : public Component {
   void BtnNext();
   void BtnRetry();
   void BtnOmake();
+  // Opens stamp_url in the browser when it is an https address (anything else is warned about).
   void BtnStamp();
 
   // The back key (Escape, Backspace, a device's back button) over an open panel, as its close

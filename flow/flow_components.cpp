@@ -3,6 +3,8 @@
 #include "flow/ending_manager.h"
 #include "flow/mini_manager.h"
 #include "flow/result_manager.h"
+#include "flow/select_manager.h"
+#include "flow/title_manager.h"
 #include "flow/video_controller.h"
 #include "loader/component_registry.h"
 
@@ -14,6 +16,8 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterEnding(r);
   RegisterMini(r);
   RegisterVideoController(r);
+  RegisterTitle(r);
+  RegisterSelect(r);
 }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/graphics.h"
+#include "engine/grid_layout.h"
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
@@ -80,6 +81,17 @@ struct ContactFields {
     b.Field("size", c.size);
     b.Field("solid", c.solid);
     b.Field("enabled", c.enabled);
+  }
+};
+
+struct GridFields {
+  static void Bind(GridLayout& g, Binder& b) {
+    b.Field("size", g.size);
+    b.Field("cell_height", g.cell_height);
+    b.Field("cell_width", g.cell_width);
+    b.Field("columns", g.columns);
+    b.Field("enabled", g.enabled);
+    b.Field("skip_hidden", g.skip_hidden);
   }
 };
 
@@ -213,6 +225,13 @@ void RegisterEngineComponents(ComponentRegistry& r) {
       NoArg);
   r.Method<Tween>(
       "Tween", "Stop", [](Tween& t, const std::string&) { t.Stop(); }, NoArg);
+
+  r.Register<GridLayout>("GridLayout", &GridFields::Bind);
+  r.Method<GridLayout>(
+      "GridLayout", "SetEnabled",
+      [](GridLayout& g, const std::string& a) { g.enabled = a == "true"; }, BoolArg);
+  r.Method<GridLayout>(
+      "GridLayout", "Reposition", [](GridLayout& g, const std::string&) { g.Reposition(); }, NoArg);
 
   RegisterSwitcher<SpriteController>(r, "SpriteController");
   RegisterSwitcher<UI_SpriteController>(r, "UI_SpriteController");

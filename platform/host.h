@@ -1,5 +1,6 @@
 // Facts about the device the game runs on, and the one thing it can ask the device to do: open a
-// web or mail address in the system's browser or mail app.
+// web or mail address in the system's browser or mail app. Which addresses are fit to open is
+// decided here too (IsHttpsAddress); the implementations open what they are given.
 #pragma once
 
 #include <string>
@@ -21,12 +22,23 @@ struct HostFacts {
   float dpi = 160;
 };
 
+// Whether a screen of this size (either way up) is a tablet's: its shorter side is more than 0.6 of
+// its longer one (4:3, 16:10), where a phone's is 9:16 or narrower. A desktop window is judged
+// by its shape, so the game's phone-shaped window is a phone.
+bool IsTabletShape(Vec2 screen_size);
+
+// Whether `url` is an https address with a host name ("https://example.org/x"): the only kind of
+// web address the game hands to the browser.
+bool IsHttpsAddress(std::string_view url);
+
 class Host {
  public:
   virtual ~Host() = default;
   virtual const HostFacts& Facts() const = 0;
   virtual HostFacts& MutableFacts() = 0;  // for tests and command-line overrides
   virtual void OpenUrl(std::string_view url) = 0;
+  // Whether the device is a tablet (by default: by the shape of its screen).
+  virtual bool IsTablet() const { return IsTabletShape(Facts().screen_size); }
 };
 
 }  // namespace qm

@@ -46,6 +46,14 @@ for b in "${benches[@]}"; do
   grep -E '^(BM_|Benchmark|-)' "$tmp/out" || fail "$(basename "$b") printed no results"
 done
 
+echo "== the title's first frame with content, read off a virtual screen (scripts/measure-first-frame.sh)"
+if command -v xvfb-run >/dev/null; then
+  run scripts/measure-first-frame.sh --runs 10
+  grep -E 'median' "$tmp/out" || fail "measure-first-frame.sh printed no medians"
+else
+  echo "skipped: no xvfb-run"
+fi
+
 echo "== headless speed (demo scene, 36,000 frames = 600 s of game time)"
 start=$(date +%s.%N)
 run build/release/quenmora --headless --scene Demo --frames 36000 --save "$tmp/speed_save"

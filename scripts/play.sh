@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game and starts it in a window (stage 1). Extra arguments go to the game. Without a
-# display the game is played headless instead: stage 1's walkthrough, and its result printed.
+# Builds the game and starts it in a window, at the title. Extra arguments go to the game. Without
+# a display the game is played headless instead: from the title by the stage select into stage 1,
+# then stage 1's own walkthrough, each with its result printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,6 +13,12 @@ fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/quenmora
 fi
-echo "no display: playing stage 1 headless (build/release/quenmora opens a window where there is one)"
-exec build/release/quenmora --headless --scene Stage01 --save "$(mktemp -d)" \
+echo "no display: playing headless (build/release/quenmora opens a window where there is one)"
+save=$(mktemp -d)
+trap 'rm -rf "$save"' EXIT
+echo "the title, the stage select, into stage 1:"
+build/release/quenmora --headless --scene Title --save "$save/start" \
+  --script tests/walkthroughs/title_to_stage01.txt
+echo "stage 1:"
+build/release/quenmora --headless --scene Stage01 --save "$save/stage01" \
   --script tests/walkthroughs/stage01.txt

@@ -1,9 +1,11 @@
 // The remaining headless services: folders on disk, host facts with overrides and a record of
-// opened addresses, an HTTP client with no network, an ad service with no video ready that records
-// its calls, and a web view that only records.
+// opened addresses (handed on to the browser when a window asks), an HTTP client with no
+// network, an ad service with no video ready that records its calls, and a web view that only
+// records.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,13 @@ class HeadlessHost : public Host {
  public:
   const HostFacts& Facts() const override { return facts_; }
   HostFacts& MutableFacts() override { return facts_; }
-  void OpenUrl(std::string_view url) override { opened.emplace_back(url); }
+  void OpenUrl(std::string_view url) override {
+    opened.emplace_back(url);
+    if (open_in_browser) open_in_browser(url);
+  }
   std::vector<std::string> opened;
+  // Set by a front end that can hand an address to the system's browser (a window being played).
+  std::function<void(std::string_view url)> open_in_browser;
 
  private:
   HostFacts facts_;

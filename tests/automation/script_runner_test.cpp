@@ -182,12 +182,32 @@ TEST_F(ScriptRunnerTest, ExpectFailuresNameWhatWasFound) {
   prefs.SetString("ClearStage1", "Clear");
   prefs.SetInt("LastStage", 1);
   ButtonFor("Back", "BtnBack", {0, 800}).Get<TapArea2D>()->enabled = false;
+  // Drawn opacity: a sprite's alpha times its group's; a hidden sprite and a label count too.
+  Object& lit = scene->Create("LitLamp");
+  lit.Add<Sprite>().color.a = 0.9f;
+  Object& group = scene->Create("Dimmed");
+  group.alpha = 0.5f;
+  group.CreateChild("HalfLamp").Add<Sprite>().color.a = 0.9f;
+  Object& off = scene->Create("SwitchedOff");
+  off.Add<Sprite>().visible = false;
+  scene->Create("Caption", Space::UI).Add<Label>().color.a = 0.6f;
+  Object& gone = scene->Create("GoneLamp");
+  gone.Add<Sprite>();
+  gone.SetActive(false);
 
   struct Case {
     const char* line;
     const char* found;  // what follows "t.txt:1: <line>: ", or "" for a pass
   };
   const Case cases[] = {
+      {"expect lit LitLamp", ""},
+      {"expect unlit LitLamp", "\"LitLamp\" is drawn at alpha 0.90"},
+      {"expect lit HalfLamp", "\"HalfLamp\" is drawn at alpha 0.45"},
+      {"expect unlit HalfLamp", ""},
+      {"expect lit SwitchedOff", "\"SwitchedOff\" is drawn at alpha 0.00"},
+      {"expect lit Caption", ""},
+      {"expect unlit GoneLamp", ""},
+      {"expect lit Ghost", "no object named \"Ghost\" in scene Test"},
       {"expect scene Test", ""},
       {"expect scene Title", "active scene is \"Test\""},
       {"expect shown Lamp_On", "\"Lamp_On\" is hidden"},

@@ -290,5 +290,40 @@ TEST_F(BtnTest, StampOpensTheConfiguredAddress) {
   EXPECT_EQ(s.host.opened, std::vector<std::string>{"https://example.org/stamp"});
 }
 
+// Only an https address with a host goes to the browser: no other scheme, no user part, nothing
+// that a browser would read as something else.
+TEST_F(BtnTest, StampOpensOnlyHttpsAddresses) {
+  struct Case {
+    const char* url;
+    bool opened;
+  };
+  for (const Case& c :
+       {Case{"https://example.org/stamp?id=3#top", true}, Case{"HTTPS://Example.org", true},
+        Case{"https://example.org:8443/x", true}, Case{"http://example.org/stamp", false},
+        Case{"https://", false}, Case{"https:///path", false}, Case{"javascript:alert(1)", false},
+        Case{"file:///etc/passwd", false}, Case{"mailto:a@example.org", false},
+        Case{"https://user@example.org/", false}, Case{"https://example.org/a b", false},
+        Case{"https://.example.org", false}, Case{" https://example.org", false}}) {
+    s.host.opened.clear();
+    s.btn->stamp_url = c.url;
+    s.btn->BtnStamp();
+    EXPECT_EQ(s.host.opened.size(), c.opened ? 1u : 0u) << c.url;
+  }
+}
+
+// A screen is a tablet's by its shape, either way up; the game's phone-shaped desktop window and
+// a wide landscape window are a phone's.
+TEST(HostShape, TabletsAreTheScreensCloserToSquareThanAPhone) {
+  struct Case {
+    Vec2 size;
+    bool tablet;
+  };
+  for (const Case& c :
+       {Case{{1080, 1920}, false}, Case{{1920, 1080}, false}, Case{{540, 960}, false},
+        Case{{1080, 2400}, false}, Case{{1536, 2048}, true}, Case{{2048, 1536}, true},
+        Case{{1600, 2560}, true}, Case{{1000, 1000}, true}, Case{{0, 0}, false}})
+    EXPECT_EQ(IsTabletShape(c.size), c.tablet) << c.size.x << "x" << c.size.y;
+}
+
 }  // namespace
 }  // namespace qm::test
