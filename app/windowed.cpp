@@ -49,6 +49,9 @@ size_t HashDrawList(const std::vector<DrawItem>& items) {
     mix(&d.color, sizeof d.color);
     mix(&d.font_size, sizeof d.font_size);
     mix(&d.kind, sizeof d.kind);
+    mix(d.material.data(), d.material.size());
+    if (d.floats)
+      for (const MaterialFloat& f : *d.floats) mix(&f.value, sizeof f.value);
   }
   return h;
 }
@@ -422,6 +425,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
 
   auto last = Clock::now();
   size_t last_hash = 0;
+  uint64_t releases_seen = e.asset_release_requests();
   int still = 0;
   double frame_ms = 0;
   while (running) {
@@ -446,6 +450,10 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     ++stepped;
     frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (hooks.after_frame) hooks.after_frame(e);
+    if (e.asset_release_requests() != releases_seen) {  // a fader asked before a scene load
+      releases_seen = e.asset_release_requests();
+      win.renderer().ReleaseUnused();
+    }
     const size_t h = HashDrawList(e.BuildDrawList());
     if (h != last_hash || win.dirty || overlay) {
       last_hash = h;

@@ -30,8 +30,33 @@ bool ParseColorCode(std::string_view code, Color* out) {
 }
 
 std::string Sprite::Describe() const {
-  return fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name,
-                     color.r, color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
+  std::string out =
+      fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name, color.r,
+                  color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
+  if (!material.empty()) {
+    out += " material=" + material;
+    for (const MaterialFloat& f : floats_) out += fmt::format(" {}={:.3f}", f.name, f.value);
+  }
+  return out;
+}
+
+void Sprite::SetFloat(std::string_view param, float value) {
+  for (MaterialFloat& f : floats_)
+    if (f.name == param) {
+      f.value = value;
+      return;
+    }
+  floats_.push_back({std::string(param), value});
+}
+
+float Sprite::GetFloat(std::string_view param, float fallback) const {
+  for (const MaterialFloat& f : floats_)
+    if (f.name == param) return f.value;
+  return fallback;
+}
+
+std::string UIPanel::Describe() const {
+  return fmt::format("panel depth={}", depth);
 }
 
 std::vector<TextRun> SplitRuns(std::string_view text, Color color) {
