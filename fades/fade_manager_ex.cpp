@@ -71,10 +71,20 @@ void FadeManagerEx::Awake() {
   if (!CheckInstance()) return;
   owner().KeepAcrossScenes();
   engine().RegisterGui(this);
+  engine().on_scene_loaded.push_back([self = self_](Scene& s) {
+    if (*self) (*self)->NoteLoaded(s);
+  });
 }
 
 FadeManagerEx::~FadeManagerEx() {
+  *self_ = nullptr;
   if (owner().scene()) engine().UnregisterGui(this);
+}
+
+void FadeManagerEx::NoteLoaded(Scene& scene) {
+  if (!armed_) return;
+  armed_ = false;
+  loaded_stage_ = StageNumberOf(scene);
 }
 
 void FadeManagerEx::OnGui(ImmediateGui& gui) {
@@ -128,11 +138,14 @@ Seq FadeManagerEx::TransScene(std::string scene, float interval) {
     fadeAlpha = Progress(t, interval);
     co_await NextFrame{};
   }
+  armed_ = true;
+  loaded_stage_ = -1;
   co_await OnSceneLoaded(engine().LoadScene(scene));
 }
 
 Seq FadeManagerEx::OnSceneLoaded(SceneLoad load) {
-  co_await Until{[load] { return !load.pending(); }};
+  co_await Until{[&load] { return !load.pending(); }};
+  armed_ = false;
   if (load.failed()) {
     // Nothing was loaded: the player stays where they were, and sees it again.
     Debug::LogWarning(
@@ -141,8 +154,7 @@ Seq FadeManagerEx::OnSceneLoaded(SceneLoad load) {
     co_return;
   }
   NowScene = engine().ActiveSceneName();
-  Scene* loaded = engine().active_scene();
-  const int stageno = loaded ? StageNumberOf(*loaded) : -1;
+  const int stageno = loaded_stage_;
   if (stageno > 4 && stageno != 9 && isInterstitial) {
     co_await InterstitialStep();
   } else {
@@ -160,7 +172,7 @@ Seq FadeManagerEx::InterstitialStep() {
   }
   auto result = std::make_shared<std::optional<AdResult>>();
   ads->ShowInterstitial([result](AdResult r) { *result = r; });
-  co_await Until{[result] { return result->has_value(); }};
+  co_await Until{[&result] { return result->has_value(); }};
   Debug::Log(**result == AdResult::Failed ? "Interstitial動画再生できません。"
                                           : "Interstitial動画再生 Close。");
   isInterstitial = false;
@@ -193,7 +205,7 @@ Seq FadeManagerEx::TransSceneMini(std::string scene, float interval) {
 }
 
 Seq FadeManagerEx::MiniLoaded(SceneLoad load) {
-  co_await Until{[load] { return !load.pending(); }};
+  co_await Until{[&load] { return !load.pending(); }};
   if (load.failed()) co_return;
   Scene* loaded = engine().active_scene();
   Object* ui = loaded ? loaded->Find("UI") : nullptr;

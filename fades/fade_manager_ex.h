@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +86,19 @@ class FadeManagerEx : public Singleton<FadeManagerEx> {
   static int StageNumberOf(Scene& scene);
 
  private:
+  // The scene-loaded handler: armed by TransScene, it notes the first scene loaded after (its
+  // name and stage, read as the scene wakes, before its objects start) and disarms itself.
+  void NoteLoaded(Scene& scene);
   Seq OnSceneLoaded(SceneLoad load);
   Seq InterstitialStep();
   Seq FadeIn();
   Seq MiniLoaded(SceneLoad load);
   void DrawDebug(ImmediateGui& gui);
+
+  bool armed_ = false;
+  int loaded_stage_ = -1;
+  // Cleared when the fader goes, so the engine's scene-loaded list never calls a dead fader.
+  std::shared_ptr<FadeManagerEx*> self_ = std::make_shared<FadeManagerEx*>(this);
 };
 
 }  // namespace qm

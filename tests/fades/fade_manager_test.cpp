@@ -135,8 +135,8 @@ TEST_F(FadeManagerTest, TheDotsStepEveryFiveFramesUpToFourThenEmpty) {
   EXPECT_TRUE(f.label->owner().active_self());
   // The counter starts at 1 and grows once a frame; a dot goes on at every multiple of 5.
   const std::vector<std::pair<int, std::string>> expected = {
-      {3, ""}, {4, "."}, {8, "."}, {9, ".."}, {14, "..."}, {19, "...."}, {23, "...."},
-      {24, ""}, {28, ""}, {29, "."}, {44, "...."}, {49, ""}, {54, "."}};
+      {3, ""},  {4, "."}, {8, "."},  {9, ".."},    {14, "..."}, {19, "...."}, {23, "...."},
+      {24, ""}, {28, ""}, {29, "."}, {44, "...."}, {49, ""},    {54, "."}};
   int stepped = 0;
   for (const auto& [frames, text] : expected) {
     world.Frames(frames - stepped);
