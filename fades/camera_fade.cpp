@@ -64,8 +64,9 @@ void CameraFade::Awake() {
   if (!CheckInstance()) return;
   owner().set_name("CameraFade");
   owner().KeepAcrossScenes();
-  if (body && body->active_self()) SetCameraActive(false);
+  // The image first, so that closing an active body also opens its cut-out.
   if (!fadeimage && body) fadeimage = FirstSprite(*body);
+  if (body && body->active_self()) SetCameraActive(false);
   IsLoadingTextShow = isloadtext_show == LoadingTextShow::ON;
 }
 
