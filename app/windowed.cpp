@@ -49,9 +49,10 @@ size_t HashDrawList(const std::vector<DrawItem>& items) {
     mix(&d.color, sizeof d.color);
     mix(&d.font_size, sizeof d.font_size);
     mix(&d.kind, sizeof d.kind);
-    mix(d.material.data(), d.material.size());
-    if (d.floats)
-      for (const MaterialFloat& f : *d.floats) mix(&f.value, sizeof f.value);
+    if (d.material) {
+      mix(d.material->name.data(), d.material->name.size());
+      for (const MaterialFloat& f : d.material->floats) mix(&f.value, sizeof f.value);
+    }
   }
   return h;
 }

@@ -19,6 +19,17 @@ void WalkShown(Object& o, F&& f) {
   for (const auto& c : o.children()) WalkShown(*c, f);
 }
 
+// Depth-first walk over shown drawable objects, with the depth of the nearest UI panel above.
+template <class F>
+void WalkDrawable(Object& o, int depth, F& f) {
+  if (!o.active_self() || o.destroyed()) return;
+  const uint32_t traits = o.traits();
+  if (traits & Component::kPanel)
+    if (const auto* panel = o.Get<UIPanel>()) depth = panel->depth;
+  if (traits & Component::kDrawable) f(o, depth);
+  for (const auto& c : o.children()) WalkDrawable(*c, depth, f);
+}
+
 template <class F>
 void WalkAll(Object& o, F&& f) {
   f(o);
@@ -480,15 +491,15 @@ Object* Engine::HitTest(Vec2 screen) const {
 // --- drawing ---
 
 std::vector<DrawItem> Engine::BuildDrawList() const {
-  struct Keyed {
-    DrawItem item;
+  // Items are kept in walk order; only small keys are sorted (ties keep the walk order).
+  struct Key {
     float z;
     int depth;  // the nearest UI panel's (UI only)
     int order;
-    size_t seq;
+    uint32_t index;
   };
-  std::vector<Keyed> world, ui;
-  size_t seq = 0;
+  std::vector<DrawItem> items;
+  std::vector<Key> world, ui;
   const Camera& cam = main_camera();
   const float k = reference_screen.y / (2 * cam.ortho_size);
   auto draw = [&](Object& o, int depth) {
@@ -512,17 +523,15 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
             center.y + d.size.y / 2 < 0 || center.y - d.size.y / 2 > reference_screen.y)
           return;
       }
-      (is_ui ? ui : world).push_back({d, p.z, depth, order, seq++});
+      (is_ui ? ui : world).push_back({p.z, depth, order, static_cast<uint32_t>(items.size())});
+      items.push_back(d);
     };
     if (sp && sp->visible && sp->color.a > 0) {
       DrawItem d;
       d.kind = DrawItem::Sprite;
       d.name = sp->sprite_name;
       d.color = sp->color;
-      if (!sp->material.empty()) {
-        d.material = sp->material;
-        d.floats = &sp->floats();
-      }
+      if (!sp->material.name.empty()) d.material = &sp->material;
       push(d, sp->size, sp->order);
     }
     if (lb && lb->visible && !lb->text.empty()) {
@@ -536,27 +545,22 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
     }
   };
   // Depth first over shown objects, carrying the depth of the nearest panel above.
-  std::function<void(Object&, int)> visit = [&](Object& o, int depth) {
-    if (!o.active_self() || o.destroyed()) return;
-    if (o.traits() & Component::kPanel)
-      if (const auto* panel = o.Get<UIPanel>()) depth = panel->depth;
-    if (o.traits() & Component::kDrawable) draw(o, depth);
-    for (const auto& c : o.children()) visit(*c, depth);
-  };
-  for (const auto& s : scenes_) visit(s->root(), 0);
-  visit(persistent_->root(), 0);
-  std::stable_sort(world.begin(), world.end(), [](const Keyed& a, const Keyed& b) {
+  for (const auto& s : scenes_) WalkDrawable(s->root(), 0, draw);
+  WalkDrawable(persistent_->root(), 0, draw);
+  std::sort(world.begin(), world.end(), [](const Key& a, const Key& b) {
     if (a.z != b.z) return a.z > b.z;  // farther first
-    return a.order < b.order;
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
   });
-  std::stable_sort(ui.begin(), ui.end(), [](const Keyed& a, const Keyed& b) {
+  std::sort(ui.begin(), ui.end(), [](const Key& a, const Key& b) {
     if (a.depth != b.depth) return a.depth < b.depth;
-    return a.order < b.order;
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
   });
   std::vector<DrawItem> out;
   out.reserve(world.size() + ui.size() + gui_.items().size());
-  for (auto& w : world) out.push_back(w.item);
-  for (auto& u : ui) out.push_back(u.item);
+  for (const Key& w : world) out.push_back(items[w.index]);
+  for (const Key& u : ui) out.push_back(items[u.index]);
   out.insert(out.end(), gui_.items().begin(), gui_.items().end());
   return out;
 }

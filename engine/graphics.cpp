@@ -33,26 +33,12 @@ std::string Sprite::Describe() const {
   std::string out =
       fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name, color.r,
                   color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
-  if (!material.empty()) {
-    out += " material=" + material;
-    for (const MaterialFloat& f : floats_) out += fmt::format(" {}={:.3f}", f.name, f.value);
+  if (!material.name.empty()) {
+    out += " material=" + material.name;
+    for (const MaterialFloat& f : material.floats)
+      out += fmt::format(" {}={:.3f}", f.name, f.value);
   }
   return out;
-}
-
-void Sprite::SetFloat(std::string_view param, float value) {
-  for (MaterialFloat& f : floats_)
-    if (f.name == param) {
-      f.value = value;
-      return;
-    }
-  floats_.push_back({std::string(param), value});
-}
-
-float Sprite::GetFloat(std::string_view param, float fallback) const {
-  for (const MaterialFloat& f : floats_)
-    if (f.name == param) return f.value;
-  return fallback;
 }
 
 std::string UIPanel::Describe() const {

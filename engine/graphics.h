@@ -20,22 +20,20 @@ class Sprite : public Component {
   int order = 0;        // sort order: higher draws later (on top)
   Vec2 size{100, 100};  // in the object's plane units
   bool visible = true;  // the renderer switch; the object itself stays active
-  // How the renderer draws the picture: empty for plain; "iris" is a cover with a round hole in
-  // the middle whose size is the float "_Range" (1: no cover at all, 0: no hole).
-  std::string material;
+  // How the renderer draws the picture: `material.name` empty for plain; "iris" is a cover with a
+  // round hole in the middle whose size is the float "_Range" (1: no cover at all, 0: no hole).
+  Material material;
 
   // The material's float parameters, by name.
-  void SetFloat(std::string_view param, float value);
+  void SetFloat(std::string_view param, float value) { material.SetFloat(param, value); }
   // The parameter's value, or `fallback` when it was never set.
-  float GetFloat(std::string_view param, float fallback = 0) const;
-  const std::vector<MaterialFloat>& floats() const { return floats_; }
+  float GetFloat(std::string_view param, float fallback = 0) const {
+    return material.Float(param, fallback);
+  }
 
   std::string_view TypeName() const override { return "Sprite"; }
   uint32_t Traits() const override { return kDrawable; }
   std::string Describe() const override;
-
- private:
-  std::vector<MaterialFloat> floats_;
 };
 
 // One span of a label's text with the colour it is drawn in.

@@ -76,7 +76,7 @@ double CameraFade::Now() const {
 
 void CameraFade::UpdateMaskCutout(float range) {
   sprite_alpha = range;
-  if (fadeimage && !fadeimage->material.empty()) fadeimage->SetFloat("_Range", 1 - range);
+  if (fadeimage && !fadeimage->material.name.empty()) fadeimage->SetFloat("_Range", 1 - range);
 }
 
 bool CameraFade::IsBodyActive() const {

@@ -22,7 +22,7 @@ struct SpriteFields {
     b.Field("order", s.order);
     b.Field("size", s.size);
     b.Field("visible", s.visible);
-    b.Field("material", s.material);
+    b.Field("material", s.material.name);
   }
 };
 

@@ -17,26 +17,43 @@ struct MaterialFloat {
   float value = 0;
 };
 
-struct DrawItem {
-  enum Kind : uint8_t { Sprite, Label, Fill } kind = Sprite;
-  std::string_view name;  // sprite name or label text (valid until the next frame)
-  Vec2 center;            // reference-screen pixels, origin top left, y down
-  Vec2 size;              // reference-screen pixels
-  float rotation = 0;     // degrees, counter-clockwise
-  Color color;            // alpha already multiplied by group alphas; a Fill's colour
-  int alignment = 0;      // labels: 0 left, 1 centre, 2 right
-  float font_size = 0;    // labels: reference pixels
-  // Sprites: the material the picture is drawn through (empty: plain) and its parameters (null:
-  // none), valid until the next frame.
-  std::string_view material;
-  const std::vector<MaterialFloat>* floats = nullptr;
+// How the renderer draws a sprite's picture: by name (empty: plain) with float parameters.
+struct Material {
+  std::string name;
+  std::vector<MaterialFloat> floats;
 
+  void SetFloat(std::string_view param, float value) {
+    for (MaterialFloat& f : floats)
+      if (f.name == param) {
+        f.value = value;
+        return;
+      }
+    floats.push_back({std::string(param), value});
+  }
+  // The parameter's value, or `fallback` when it was never set.
+  float Float(std::string_view param, float fallback) const {
+    for (const MaterialFloat& f : floats)
+      if (f.name == param) return f.value;
+    return fallback;
+  }
+};
+
+struct DrawItem {
+  std::string_view name;  // sprite name or label text (valid until the next frame)
+  // Sprites: the material the picture is drawn through; null: plain. Valid until the next frame.
+  const Material* material = nullptr;
+  Vec2 center;          // reference-screen pixels, origin top left, y down
+  Vec2 size;            // reference-screen pixels
+  Color color;          // alpha already multiplied by group alphas; a Fill's colour
+  float rotation = 0;   // degrees, counter-clockwise
+  float font_size = 0;  // labels: reference pixels
+  int alignment = 0;    // labels: 0 left, 1 centre, 2 right
+  enum Kind : uint8_t { Sprite, Label, Fill } kind = Sprite;
+
+  bool HasMaterial(std::string_view m) const { return material && material->name == m; }
   // The material parameter of that name, or `fallback`.
   float Float(std::string_view param, float fallback) const {
-    if (floats)
-      for (const MaterialFloat& f : *floats)
-        if (f.name == param) return f.value;
-    return fallback;
+    return material ? material->Float(param, fallback) : fallback;
   }
 };
 

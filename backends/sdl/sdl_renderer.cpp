@@ -458,7 +458,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   bool covered = false;
   std::vector<DrawItem> covers;
   for (const DrawItem& d : items)
-    if (d.kind == DrawItem::Sprite && d.material.empty() && d.color.a >= 0.999f &&
+    if (d.kind == DrawItem::Sprite && !d.material && d.color.a >= 0.999f &&
         std::abs(d.rotation) <= 0.01f && d.center.x - d.size.x / 2 <= 0.5f &&
         d.center.y - d.size.y / 2 <= 0.5f && d.center.x + d.size.x / 2 >= ref_.x - 0.5f &&
         d.center.y + d.size.y / 2 >= ref_.y - 0.5f)
@@ -467,7 +467,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   if (!covers.empty()) Prepare({covers.back()}, 0);
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& d = items[i];
-    if (d.kind != DrawItem::Sprite || !d.material.empty() || d.color.a < 0.999f ||
+    if (d.kind != DrawItem::Sprite || d.material || d.color.a < 0.999f ||
         std::abs(d.rotation) > 0.01f)
       continue;
     if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
@@ -517,7 +517,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     bool stretched = false;
     Tex& t = *PictureTexture(std::string(d.name), dst.w, dst.h, &stretched);
     if (stretched) ++stats.pictures_stretched;
-    if (d.material == "iris") {
+    if (d.HasMaterial("iris")) {
       DrawIris(d, dst, t);
       continue;
     }

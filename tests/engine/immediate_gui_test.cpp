@@ -151,18 +151,18 @@ TEST_F(ImmediateGuiTest, PanelsSortTheWidgetsUnderThemByDepthThenOrder) {
 TEST_F(ImmediateGuiTest, ASpritesMaterialAndItsFloatsReachTheDrawList) {
   Object& o = Make("Cover", Space::UI);
   Sprite& s = o.Add<Sprite>();
-  s.material = "iris";
+  s.material.name = "iris";
   s.SetFloat("_Range", 0.25f);
   s.SetFloat("_Range", 0.75f);
   EXPECT_FLOAT_EQ(s.GetFloat("_Range"), 0.75f);
   EXPECT_FLOAT_EQ(s.GetFloat("_Other", 3), 3);
   const std::vector<DrawItem> list = engine.BuildDrawList();
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].material, "iris");
+  EXPECT_TRUE(list[0].HasMaterial("iris"));
   EXPECT_FLOAT_EQ(list[0].Float("_Range", -1), 0.75f);
   EXPECT_FLOAT_EQ(list[0].Float("_Other", -1), -1);
-  s.material.clear();
-  EXPECT_EQ(engine.BuildDrawList()[0].floats, nullptr);
+  s.material.name.clear();
+  EXPECT_EQ(engine.BuildDrawList()[0].material, nullptr);
 }
 
 TEST_F(ImmediateGuiTest, UnloadSceneRemovesOneSceneAtTheEndOfTheFrameAndKeepsTheOthers) {

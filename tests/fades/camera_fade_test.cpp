@@ -26,7 +26,7 @@ class CameraFadeTest : public ::testing::Test {
     body = &root.CreateChild("Body");
     Object& image = body->CreateChild("Image");
     cover = &image.Add<Sprite>();
-    cover->material = "iris";
+    cover->material.name = "iris";
     label = &body->CreateChild("Label").Add<Label>();
     label->owner().SetActive(false);  // shown by the transition
     fade = &root.Add<CameraFade>();
@@ -240,7 +240,7 @@ TEST_F(CameraFadeTest, SetCameraActiveSetsStateBodyLabelAndCover) {
 TEST_F(CameraFadeTest, TheCutOutIsWrittenOnlyWhereTheImageHasAMaterial) {
   fade->UpdateMaskCutout(0.25f);
   EXPECT_FLOAT_EQ(Range(), 0.75f);
-  cover->material.clear();
+  cover->material.name.clear();
   fade->SetAlpha(0.5f);
   EXPECT_FLOAT_EQ(fade->Alpha(), 0.5f);
   EXPECT_FLOAT_EQ(Range(), 0.75f);

@@ -44,15 +44,14 @@ class SdlIris : public ::testing::Test {
   }
   // A red backdrop under a full-screen black iris cover with the given range.
   std::vector<uint32_t> DrawIris(float range) {
-    std::vector<MaterialFloat> floats{{"_Range", range}};
+    Material iris{"iris", {{"_Range", range}}};
     DrawItem back;
     back.name = "red";
     back.center = {kSide / 2, kSide / 2};
     back.size = {kSide, kSide};
     DrawItem cover = back;
     cover.name = "black";
-    cover.material = "iris";
-    cover.floats = &floats;
+    cover.material = &iris;
     for (int i = 0; i < 3; ++i) r_->Draw({back, cover});  // settled sizes
     std::vector<uint32_t> px;
     int w = 0, h = 0;
