@@ -122,8 +122,7 @@ void FadeManagerEx::MiniLoadScene(const std::string& scene, float interval) {
 }
 
 void FadeManagerEx::FadeOutImage(Sprite* image, float interval) {
-  Object& host = image ? image->owner() : owner();
-  host.StartSequence(TransFadeOut(image, interval), "FadeManagerEx.TransFadeOut");
+  owner().StartSequence(TransFadeOut(image, interval), "FadeManagerEx.TransFadeOut");
 }
 
 int FadeManagerEx::StageNumberOf(Scene& scene) {
@@ -226,21 +225,26 @@ Seq FadeManagerEx::MiniLoaded(SceneLoad load) {
 
 Seq FadeManagerEx::TransFadeOut(Sprite* image, float interval) {
   isFading = true;
-  // A fade cut short (the image's object went) still takes the cover down.
-  struct Uncover {
-    bool done = false;
-    ~Uncover() {
-      if (FadeManagerEx* f = Recorded(); f && !done) f->isFading = false;
-    }
-  } uncover;
+  // The image belongs to its own object: a watch owned by that object says when it goes.
+  auto alive = std::make_shared<bool>(image != nullptr);
+  SequenceHandle watch;
+  if (image) watch = image->owner().StartSequence(WatchImage(alive), "FadeManagerEx.WatchImage");
   for (double t = 0; t <= interval; t += engine().delta_time()) {
-    if (image) image->color.a = 1 - Progress(t, interval);
+    if (*alive) image->color.a = 1 - Progress(t, interval);
     co_await NextFrame{};
   }
+  watch.Cancel();
   isFading = false;
-  uncover.done = true;
   CompleteFadeOutHandler.Raise();
   on_complete_fade_out.Invoke();
+}
+
+Seq FadeManagerEx::WatchImage(std::shared_ptr<bool> alive) {
+  struct Gone {
+    std::shared_ptr<bool> alive;
+    ~Gone() { *alive = false; }
+  } gone{std::move(alive)};
+  co_await Until{[] { return false; }};
 }
 
 }  // namespace qm

@@ -93,6 +93,8 @@ class FadeManagerEx : public Singleton<FadeManagerEx> {
   Seq InterstitialStep();
   Seq FadeIn();
   Seq MiniLoaded(SceneLoad load);
+  // Runs on the image's object until cancelled; `alive` turns false when it ends either way.
+  static Seq WatchImage(std::shared_ptr<bool> alive);
   void DrawDebug(ImmediateGui& gui);
 
   bool armed_ = false;

@@ -207,6 +207,20 @@ TEST(FadeManagerExTest, AnImageFadeOutDrawsTheCoverAndRaisesTheEventToItsSubscri
   EXPECT_TRUE(x.w.engine.gui().items().empty() || !x.fader->isFading);
 }
 
+TEST(FadeManagerExTest, AnImageThatGoesMidwayEndsItsFadeOutAllTheSame) {
+  ExWorld x("Stage01");
+  Object& img = x.w.scene().Create("Image", Space::UI);
+  Sprite& sprite = img.Add<Sprite>();
+  int completed = 0;
+  x.fader->CompleteFadeOutHandler.Subscribe([&] { ++completed; });
+  x.fader->FadeOutImage(&sprite, 0.5f);
+  x.w.Frames(10);
+  img.Destroy();
+  x.w.Frames(40);
+  EXPECT_FALSE(x.fader->isFading);
+  EXPECT_EQ(completed, 1);
+}
+
 TEST(FadeManagerExTest, TheDebugPanelListsTheScenesAndItsButtonTakesThePointer) {
   ExWorld x("Stage01");
   AddScene(x.w, "Title");
