@@ -15,6 +15,7 @@
 #include "backends/sqlite/sqlite_prefs.h"
 #include "core/game_manager.h"
 #include "engine/debug.h"
+#include "flow/scene_merge.h"
 #include "persistence/crypt.h"
 #include "persistence/data_file.h"
 #include "persistence/my_prefs.h"
@@ -149,6 +150,8 @@ int App::CheckContent() {
   for (Problem& p : content_->CheckAll()) problems.push_back(std::move(p));
   for (Problem& p : CheckHintEntries(options_.content_dir, content_->SceneNames()))
     problems.push_back(std::move(p));
+  // The additive scene loader's scene list.
+  SceneData::Load(options_.content_dir / "Data/SceneData.yaml", "Data/SceneData.yaml", problems);
   // Every sprite a scene file names must have a picture to be drawn with.
   // (The catalog above has read the pictures and reported the problems of their files.)
   const PictureBook& book = catalog.pictures();

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "backends/headless/headless_services.h"
 #include "engine/graphics.h"
 #include "tests/fades/fade_fixture.h"
@@ -226,6 +228,19 @@ TEST_F(SceneDataProblems, TheLoaderReadsItsListWhenCreatedAndLogsAMissingOne) {
   EXPECT_TRUE(m.scenedata.sceneinfos.empty());
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("Data/Missing.yaml"), std::string::npos) << log.lines()[0];
+}
+
+TEST_F(SceneDataProblems, TheContentCheckReadsTheSceneListToo) {
+  const std::filesystem::path content = dir / "content";
+  std::filesystem::copy(QM_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  std::ofstream(content / "Data" / "SceneData.yaml")
+      << "folderpath: scenes\nsceneinfos:\n  - {name: Title, iseneble: yes please}\n";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunMain({"--check-content", "--content", content.string()}, QM_CONTENT_DIR, out, err),
+            1);
+  EXPECT_NE(err.str().find("Data/SceneData.yaml:3: 'iseneble' must be true or false"),
+            std::string::npos)
+      << err.str();
 }
 
 }  // namespace
