@@ -1,7 +1,6 @@
-// What an object shows: a sprite (a named picture with a colour, a sort order and optionally a
-// material with float parameters) or a label (text with a colour, an alignment and inline colour
-// markup), and the UI panel that sorts the widgets under it by its depth. None draws itself; the
-// engine collects them into the renderer's list.
+// What an object shows: a sprite (a named picture with a colour, a sort order and a material) or a
+// label (text with a colour, an alignment and colour markup), and the UI panel that sorts what is
+// under it by depth. None draws itself; the engine collects them into the renderer's list.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
-// The app-wide camera fade: a full-screen cover image closes over the screen through a round
-// cut-out (its material's "_Range"), optionally loads a scene or runs an action or a sequence
-// under it, types a loading text while closed, and opens again. The body, label and image come
-// from the scene, under the fader's object; it creates none of them.
+// The app-wide camera fade: a cover image closes over the screen through a round cut-out, holds
+// (a scene load, an action or a sequence under it, a typed loading text) and opens again. Its
+// body, label and image come from the scene, under its own object; it creates none of them.
 #pragma once
 
 #include <cstdint>

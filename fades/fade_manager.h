@@ -1,7 +1,6 @@
-// The app-wide scene transition fader: a full-screen cover sprite fades in, the next scene loads
-// under it and the cover fades out, with an optional loading picture, text and dots. The cover
-// and indicator come from the scene, under the fader's object (they travel with it across scene
-// changes); it creates none of them.
+// The app-wide scene transition fader: a cover sprite fades in, the next scene loads under it and
+// the cover fades out, with an optional loading picture, text and dots. The cover and indicator
+// come from the scene, under the fader's own object; it creates none of them.
 #pragma once
 
 #include <functional>

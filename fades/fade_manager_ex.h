@@ -1,7 +1,6 @@
-// The app-wide fader drawn by the immediate-mode pass: a full-screen colour over everything for
-// scene changes (with an interstitial between the halves when the change allows one), a white
-// fade for the bonus scene, a fade-out of one image with a completion event, and a debug panel
-// with a load button per scene. It owns no scene objects.
+// The app-wide fader drawn in the immediate-mode pass: a full-screen colour for scene changes
+// (an interstitial between the halves where the change allows one), a white bonus-scene fade, an
+// image fade-out with a completion event and a debug panel of load buttons. Owns no scene objects.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,6 @@
-// The two small per-frame faders: `myFade` fades the UI image (sprite) of its own object,
-// `myFadeSprite` the scene sprite of its own object, by a fixed alpha step per frame, with
-// completion actions, an optional self-destruction after a fade-out and a time-out log. Nothing
-// else; who attaches them decides when.
+// The two per-frame picture faders: `myFade` (UI image) and `myFadeSprite` (scene sprite) step
+// the alpha of their own object's sprite each frame, with completion actions, an optional
+// self-destruction after a fade-out and a time-out log. Who attaches them decides when.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,6 @@
-// The additive scene-loading service: a scene list asset (SceneData, read from a YAML file of the
-// content folder), the app's one SceneMerge that loads a list of scenes additively (unloading
-// them first if loaded), keeps a table of loaded scenes by name, and answers questions about the
-// stage scenes. The game's own scene changes do not go through it.
+// The additive scene-loading service: the scene list asset (SceneData, a YAML file of the content
+// folder) and the app's one SceneMerge, which loads a list of scenes additively, keeps loaded
+// scenes by name and answers questions about the stage scenes. Scene changes do not use it.
 #pragma once
 
 #include <filesystem>
