@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,57 @@ TEST_F(CameraFadeTest, TheActionRunsOnceClosed) {
       0.5f, [&] { cover_at_action = fade->Alpha(); }, 0.f);
   world.FramesUntil([&] { return !h.Running(); }, 200);
   EXPECT_FLOAT_EQ(cover_at_action, 1);
+}
+
+TEST_F(CameraFadeTest, EveryFormOfTransHoldsLoadsAndActsAsItsArgumentsSay) {
+  struct Case {
+    std::string form;
+    std::function<SequenceHandle(CameraFade&, std::function<void()>)> start;
+    bool loads, acts;
+    int held;  // frames at full cover between closing and opening, about
+  };
+  auto hold = []() -> Seq {
+    for (int i = 0; i < 12; ++i) co_await NextFrame{};
+  };
+  const std::vector<Case> cases = {
+      {"interval", [](CameraFade& f, auto) { return f.Trans(0.25f); }, false, false, 60},
+      {"scene", [](CameraFade& f, auto) { return f.Trans(0.25f, "Next"); }, true, false, 60},
+      {"wait", [](CameraFade& f, auto) { return f.Trans(0.25f, 0.5f); }, false, false, 30},
+      {"action", [](CameraFade& f, auto a) { return f.Trans(0.25f, a); }, false, true, 60},
+      {"action wait", [](CameraFade& f, auto a) { return f.Trans(0.25f, a, 0.25f); }, false, true,
+       15},
+      {"wait action", [](CameraFade& f, auto a) { return f.Trans(0.25f, 0.25f, a); }, false, true,
+       15},
+      {"scene wait", [](CameraFade& f, auto) { return f.Trans(0.25f, "Next", 0.5f); }, true, false,
+       30},
+      {"scene wait action", [](CameraFade& f, auto a) { return f.Trans(0.25f, "Next", 0.5f, a); },
+       true, true, 30},
+      {"scene sequence", [&](CameraFade& f, auto) { return f.Trans(0.25f, "Next", hold()); }, true,
+       false, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    world.engine.LoadSceneNow("Test");
+    int acted = 0;
+    bool awaited = false;
+    SequenceHandle h = c.start(*fade, [&] { ++acted; });
+    // The handle can be waited on from another sequence.
+    auto waiter = [](SequenceHandle h, bool* done) -> Seq {
+      co_await h;
+      *done = true;
+    };
+    world.engine.scheduler().Start(waiter(h, &awaited));
+    int full = 0;
+    while (h.Running()) {
+      full += fade->Alpha() >= 1;
+      world.Frames(1);
+    }
+    EXPECT_TRUE(awaited);
+    EXPECT_NEAR(full, c.held, 3);
+    EXPECT_EQ(world.engine.ActiveSceneName(), c.loads ? "Next" : "Test");
+    EXPECT_EQ(acted, c.acts ? 1 : 0);
+    EXPECT_FALSE(CameraFade::IsActive);
+  }
 }
 
 TEST_F(CameraFadeTest, OneWayFadesEaseTowardTheTargetFromEachFramesValue) {
