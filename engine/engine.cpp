@@ -159,7 +159,7 @@ void Engine::Step(double dt) {
   scheduler_.Tick(time_, frame_);
   AdvanceTweens();
   UpdateContacts();
-  RunGui();
+  RunImmediatePass();
   EndOfFrame();
 }
 
@@ -172,13 +172,13 @@ void Engine::UnregisterGui(Component* c) {
   std::replace(gui_drawers_.begin(), gui_drawers_.end(), c, static_cast<Component*>(nullptr));
 }
 
-void Engine::RunGui() {
+void Engine::RunImmediatePass() {
   gui_.Begin(pointer_.up_this_frame, pointer_.position, pointer_.held);
   // A drawer registered during the pass first draws in the next one.
   const size_t n = gui_drawers_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = gui_drawers_[i];
-    if (c && c->owner().ActiveInHierarchy()) c->OnGui(gui_);
+    if (c && c->owner().ActiveInHierarchy()) c->DrawImmediate(gui_);
   }
   std::erase(gui_drawers_, nullptr);
 }

@@ -122,7 +122,7 @@ class Engine {
   void Render();
 
   // --- immediate-mode pass (engine/immediate_gui.h) ---
-  // A registered component's OnGui runs every frame while its object is shown. A component
+  // A registered component's DrawImmediate runs every frame while its object is shown. A component
   // registers once (again: nothing happens) and unregisters before it goes.
   void RegisterGui(Component* c);
   void UnregisterGui(Component* c);
@@ -143,7 +143,7 @@ class Engine {
   void UpdateComponents();
   void AdvanceTweens();
   void UpdateContacts();
-  void RunGui();
+  void RunImmediatePass();
   void EndOfFrame();
   void SweepDestroyed();
   bool BuildAndInstall(const std::string& name, LoadMode mode);

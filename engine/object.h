@@ -73,7 +73,7 @@ class Component {
   virtual void OnContactEnd(const ContactEvent&) {}
   virtual void OnAppPause(bool /*paused*/) {}
   // The immediate-mode drawing pass, for components registered with Engine::RegisterGui.
-  virtual void OnGui(ImmediateGui&) {}
+  virtual void DrawImmediate(ImmediateGui&) {}
 
   // One line describing the component's state, for dumps.
   virtual std::string Describe() const { return {}; }

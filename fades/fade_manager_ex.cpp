@@ -87,7 +87,7 @@ void FadeManagerEx::NoteLoaded(Scene& scene) {
   loaded_stage_ = StageNumberOf(scene);
 }
 
-void FadeManagerEx::OnGui(ImmediateGui& gui) {
+void FadeManagerEx::DrawImmediate(ImmediateGui& gui) {
   if (isFading) {
     const Vec2 screen = engine().reference_screen;
     gui.DrawTexture({0, 0, screen.x, screen.y},

@@ -60,7 +60,7 @@ class FadeManagerEx : public Singleton<FadeManagerEx> {
   // joins the immediate-mode pass.
   void Awake() override;
   ~FadeManagerEx() override;
-  void OnGui(ImmediateGui& gui) override;
+  void DrawImmediate(ImmediateGui& gui) override;
 
   // Records the scene left, decides whether the change may show an interstitial, starts
   // TransScene and hides the banner.

@@ -22,7 +22,7 @@ class Drawer : public Component {
  public:
   std::function<void(ImmediateGui&)> draw;
   int passes = 0;
-  void OnGui(ImmediateGui& gui) override {
+  void DrawImmediate(ImmediateGui& gui) override {
     ++passes;
     if (draw) draw(gui);
   }
