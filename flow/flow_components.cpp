@@ -1,6 +1,7 @@
 #include "flow/flow_components.h"
 
 #include "flow/mini_manager.h"
+#include "flow/scene_merge.h"
 #include "flow/select_manager.h"
 #include "flow/title_manager.h"
 #include "flow/video_controller.h"
@@ -14,6 +15,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterVideoController(r);
   RegisterTitle(r);
   RegisterSelect(r);
+  RegisterSceneMerge(r);
 }
 
 }  // namespace qm
