@@ -46,6 +46,7 @@ enum class ExpectKind {
   Music,     // the music entry playing now
   Typing,    // the message window is still typing its text
   NoTyping,  // it is not
+  Video,     // a video player's state: playing, paused or stopped
 };
 
 struct Command {
