@@ -1,7 +1,6 @@
-// The opening scene's controller: the opening text over the festival morning's backdrop, then, on
-// the back button at its end, the opening video with the warp sound and the move to stage 1. It
-// replaces the start sequence and every hook; scene taps, the tap button's hook and location
-// changes do nothing here. It owns no video: the scene's VideoPlayer plays it.
+// The opening scene's controller: the opening text, then, on the back button at its end, the
+// opening video with the warp sound and the move to stage 1. Scene taps, the tap button's hook and
+// location changes do nothing here; it owns no video (the scene's VideoPlayer plays it).
 #pragma once
 
 #include <string>
