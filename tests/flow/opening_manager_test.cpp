@@ -77,9 +77,9 @@ TEST_F(OpeningScene, StartsBlackWithBothBarsOutThenTellsTheOpeningText) {
   EXPECT_FLOAT_EQ(gm->bottom_fade->widget().alpha, 0);
   EXPECT_EQ(gm->stage_num, -1);
   EXPECT_FALSE(gm->ads_limiter);
-  // The shared user interface's item row and move buttons are left out.
+  // The shared user interface's top bar, item row and move buttons are left out.
   for (Object* o : gm->unused) EXPECT_FALSE(o->active_self()) << o->name();
-  ASSERT_EQ(gm->unused.size(), 2u);
+  ASSERT_EQ(gm->unused.size(), 3u);
 
   // A second in, the cover fades out over two; then the bottom bar and the text.
   Seconds(2.9);
