@@ -235,7 +235,7 @@ def town(t):
                    'fill-opacity="0.8"/>' % (x + int(t * 30) % 220, STREET_Y + 230))
     out += lanterns(t, 0.3, 0.08)
     # the brother and sister run out of the cafe and look up at the lanterns
-    for who, x0, x1, delay in (('brother', 445, 880, 0.0), ('sister', 445, 660, 0.35)):
+    for who, x0, x1, delay in (('brother', 445, 880, 0.0), ('sister', 445, 660, 0.55)):
         run = ramp(t, 0.9 + delay, 1.8 + delay)
         if run <= 0:
             continue
