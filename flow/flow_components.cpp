@@ -1,6 +1,7 @@
 #include "flow/flow_components.h"
 
 #include "flow/mini_manager.h"
+#include "flow/opening_manager.h"
 #include "flow/scene_merge.h"
 #include "flow/select_manager.h"
 #include "flow/title_manager.h"
@@ -16,6 +17,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterTitle(r);
   RegisterSelect(r);
   RegisterSceneMerge(r);
+  RegisterOpening(r);
 }
 
 }  // namespace qm

@@ -614,12 +614,13 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     }
   }
   prepared_.clear();
-  SDL_RenderFlush(r_);
+  SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  // The textures of images not drawn for a while (a video left behind) go.
   std::erase_if(images_, [&](auto& kv) {
     if (kv.second.last_draw + kImageStaleDraws >= draw_serial_) return false;
     SDL_DestroyTexture(kv.second.tex);
     return true;
-  });  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  });
   if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
   if (wants_.size() > 4 * pictures_.size() + 64)  // sizes a tween passed through
     std::erase_if(wants_, [&](const auto& kv) { return kv.second.last < draw_serial_; });
