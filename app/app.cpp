@@ -16,6 +16,7 @@
 #include "core/game_manager.h"
 #include "engine/debug.h"
 #include "flow/app_links.h"
+#include "flow/scene_merge.h"
 #include "persistence/crypt.h"
 #include "persistence/data_file.h"
 #include "persistence/my_prefs.h"
@@ -153,6 +154,8 @@ int App::CheckContent() {
   // The addresses the game opens that are configuration.
   AppLinks links;
   if (Problem p; !LoadAppLinks(options_.content_dir, &links, &p)) problems.push_back(std::move(p));
+  // The additive scene loader's scene list.
+  SceneData::Load(options_.content_dir / "Data/SceneData.yaml", "Data/SceneData.yaml", problems);
   // Every sprite a scene file names must have a picture to be drawn with.
   // (The catalog above has read the pictures and reported the problems of their files.)
   const PictureBook& book = catalog.pictures();

@@ -52,6 +52,10 @@ size_t HashDrawList(const std::vector<DrawItem>& items) {
     mix(&d.kind, sizeof d.kind);
     mix(&d.image_id, sizeof d.image_id);
     mix(&d.image_serial, sizeof d.image_serial);
+    if (d.material) {
+      mix(d.material->name.data(), d.material->name.size());
+      for (const MaterialFloat& f : d.material->floats) mix(&f.value, sizeof f.value);
+    }
   }
   return h;
 }
@@ -437,6 +441,7 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
 
   auto last = Clock::now();
   size_t last_hash = 0;
+  uint64_t releases_seen = e.asset_release_requests();
   int still = 0;
   double frame_ms = 0;
   while (running) {
@@ -461,6 +466,10 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     ++stepped;
     frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (hooks.after_frame) hooks.after_frame(e);
+    if (e.asset_release_requests() != releases_seen) {  // a fader asked before a scene load
+      releases_seen = e.asset_release_requests();
+      win.renderer().ReleaseUnused();
+    }
     const size_t h = HashDrawList(e.BuildDrawList());
     if (h != last_hash || win.dirty || overlay) {
       last_hash = h;

@@ -90,6 +90,8 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"unlit", {ExpectKind::Unlit, "expect unlit NAME", ExpectForm::Name}},
       {"typing", {ExpectKind::Typing, "expect typing", ExpectForm::Nothing}},
       {"no-typing", {ExpectKind::NoTyping, "expect no-typing", ExpectForm::Nothing}},
+      {"video",
+       {ExpectKind::Video, "expect video NAME playing|paused|stopped", ExpectForm::KeyValue}},
   };
   return t;
 }
@@ -189,6 +191,9 @@ std::string ParseLine(std::string_view line, Command& c) {
           return fmt::format("usage: {}, got \"{}\"", form.usage, value);
         c.text = v;
         c.has_text = true;
+        if (form.kind == ExpectKind::Video && c.text != "playing" && c.text != "paused" &&
+            c.text != "stopped")
+          return fmt::format("usage: {}, got \"{}\"", form.usage, value);
         break;
       }
       case ExpectForm::Nothing:

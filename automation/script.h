@@ -48,6 +48,7 @@ enum class ExpectKind {
   Unlit,     // hidden, or drawn at most half opaque
   Typing,    // the message window is still typing its text
   NoTyping,  // it is not
+  Video,     // a video player's state: playing, paused or stopped
 };
 
 struct Command {

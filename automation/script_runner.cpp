@@ -10,6 +10,7 @@
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
+#include "engine/video_player.h"
 
 namespace qm {
 
@@ -417,6 +418,18 @@ std::string ScriptRunner::Expect(const Command& c) {
       if (!found) return fmt::format("\"{}\" is not set", name);
       if (v != c.text) return fmt::format("\"{}\" is \"{}\"", name, v);
       return {};
+    }
+    case ExpectKind::Video: {
+      const std::vector<Object*> all = AllNamed(engine_, name);
+      if (all.empty())
+        return fmt::format("no object named \"{}\" in scene {}", name, engine_.ActiveSceneName());
+      const VideoPlayer* v = all.front()->Get<VideoPlayer>();
+      if (!v) return fmt::format("\"{}\" has no video player", name);
+      const char* now = v->playing() ? "playing" : v->shown() ? "paused" : "stopped";
+      if (c.text == now) return {};
+      if (!v->loaded())
+        return fmt::format("\"{}\" has no clip (\"{}\" could not be loaded)", name, v->clip);
+      return fmt::format("\"{}\" is {} at {:.2f} s of {:.2f} s", name, now, v->time(), v->length());
     }
     case ExpectKind::Sound: {
       if (!dynamic_cast<HeadlessAudio*>(engine_.platform().audio))

@@ -20,6 +20,17 @@ void WalkShown(Object& o, F&& f) {
   for (const auto& c : o.children()) WalkShown(*c, f);
 }
 
+// Depth-first walk over shown drawable objects, with the depth of the nearest UI panel above.
+template <class F>
+void WalkDrawable(Object& o, int depth, F& f) {
+  if (!o.active_self() || o.destroyed()) return;
+  const uint32_t traits = o.traits();
+  if (traits & Component::kPanel)
+    if (const auto* panel = o.Get<UIPanel>()) depth = panel->depth;
+  if (traits & Component::kDrawable) f(o, depth);
+  for (const auto& c : o.children()) WalkDrawable(*c, depth, f);
+}
+
 template <class F>
 void WalkAll(Object& o, F&& f) {
   f(o);
@@ -148,7 +159,42 @@ void Engine::Step(double dt) {
   scheduler_.Tick(time_, frame_);
   AdvanceTweens();
   UpdateContacts();
+  RunImmediatePass();
   EndOfFrame();
+}
+
+void Engine::RegisterGui(Component* c) {
+  if (std::find(gui_drawers_.begin(), gui_drawers_.end(), c) == gui_drawers_.end())
+    gui_drawers_.push_back(c);
+}
+
+void Engine::UnregisterGui(Component* c) {
+  std::replace(gui_drawers_.begin(), gui_drawers_.end(), c, static_cast<Component*>(nullptr));
+}
+
+void Engine::RunImmediatePass() {
+  gui_.Begin(pointer_.up_this_frame, pointer_.position, pointer_.held);
+  // A drawer registered during the pass first draws in the next one.
+  const size_t n = gui_drawers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = gui_drawers_[i];
+    if (c && c->owner().ActiveInHierarchy()) c->DrawImmediate(gui_);
+  }
+  std::erase(gui_drawers_, nullptr);
+}
+
+void Engine::ReleaseUnusedAssets() {
+  ++asset_release_requests_;
+  if (platform_.renderer) platform_.renderer->ReleaseUnused();
+}
+
+bool Engine::UnloadScene(const Scene& s) {
+  const bool loaded =
+      std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& p) { return p.get() == &s; });
+  if (!loaded) return false;
+  if (std::find(pending_unloads_.begin(), pending_unloads_.end(), &s) == pending_unloads_.end())
+    pending_unloads_.push_back(&s);
+  return true;
 }
 
 void Engine::DispatchPointer() {
@@ -162,6 +208,11 @@ void Engine::DispatchPointer() {
       (o->components()[i].get()->*member)(ev);
   };
   if (pointer_.down_this_frame) {
+    // A press on a button of the immediate-mode pass is the pass's.
+    if (gui_.TakePress(s)) {
+      pressed_ = nullptr;
+      return;
+    }
     pressed_ = HitTest(s);
     pressed_over_ = pressed_ != nullptr;
     send(pressed_, &Component::OnPointerDown);
@@ -306,6 +357,18 @@ void Engine::SweepDestroyed() {
 }
 
 void Engine::EndOfFrame() {
+  if (!pending_unloads_.empty()) {
+    auto unloads = std::move(pending_unloads_);
+    pending_unloads_.clear();
+    for (const Scene* gone : unloads) {
+      auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                             [&](const auto& p) { return p.get() == gone; });
+      if (it == scenes_.end()) continue;
+      WalkAll((*it)->root(), [](Object& o) { o.Destroy(); });
+      SweepDestroyed();
+      scenes_.erase(it);
+    }
+  }
   SweepDestroyed();
   while (!pending_loads_.empty()) {
     auto loads = std::move(pending_loads_);
@@ -428,85 +491,91 @@ Object* Engine::HitTest(Vec2 screen) const {
 // --- drawing ---
 
 std::vector<DrawItem> Engine::BuildDrawList() const {
-  struct Keyed {
-    DrawItem item;
+  // Items are kept in walk order; only small keys are sorted (ties keep the walk order).
+  struct Key {
     float z;
+    int depth;  // the nearest UI panel's (UI only)
     int order;
-    size_t seq;
+    uint32_t index;
   };
-  std::vector<Keyed> world, ui;
-  size_t seq = 0;
+  std::vector<DrawItem> items;
+  std::vector<Key> world, ui;
   const Camera& cam = main_camera();
   const float k = reference_screen.y / (2 * cam.ortho_size);
-  auto visit = [&](Object& root) {
-    WalkShown(root, [&](Object& o) {
-      if (!(o.traits() & Component::kDrawable)) return;
-      const auto* sp = o.Get<Sprite>();
-      const auto* lb = o.Get<Label>();
-      const auto* vp = (o.traits() & Component::kImage) ? o.Get<VideoPlayer>() : nullptr;
-      if ((!sp || !sp->visible) && (!lb || !lb->visible) && (!vp || !vp->shown())) return;
-      const float a = o.WorldAlpha();
-      const Vec3 p = o.WorldPosition();
-      const Vec3 sc = o.WorldScale();
-      const bool is_ui = o.space() == Space::UI;
-      const Vec2 center = is_ui ? UIToScreen({p.x, p.y}) : WorldToScreen(p);
-      const float unit = is_ui ? 1.f : k;
-      auto push = [&](DrawItem d, Vec2 size, int order) {
-        d.center = center;
-        d.size = {size.x * sc.x * unit, size.y * sc.y * unit};
-        d.rotation = o.local_rotation.z;
-        d.color.a *= a;
-        if (!is_ui) {
-          // Cull what lies outside the view (locations and close-ups parked off screen).
-          if (center.x + d.size.x / 2 < 0 || center.x - d.size.x / 2 > reference_screen.x ||
-              center.y + d.size.y / 2 < 0 || center.y - d.size.y / 2 > reference_screen.y)
-            return;
-        }
-        (is_ui ? ui : world).push_back({d, p.z, order, seq++});
-      };
-      if (sp && sp->visible && sp->color.a > 0) {
-        DrawItem d;
-        d.kind = DrawItem::Sprite;
-        d.name = sp->sprite_name;
-        d.color = sp->color;
-        push(d, sp->size, sp->order);
+  auto draw = [&](Object& o, int depth) {
+    const auto* sp = o.Get<Sprite>();
+    const auto* lb = o.Get<Label>();
+    const auto* vp = (o.traits() & Component::kImage) ? o.Get<VideoPlayer>() : nullptr;
+    if ((!sp || !sp->visible) && (!lb || !lb->visible) && (!vp || !vp->shown())) return;
+    const float a = o.WorldAlpha();
+    const Vec3 p = o.WorldPosition();
+    const Vec3 sc = o.WorldScale();
+    const bool is_ui = o.space() == Space::UI;
+    const Vec2 center = is_ui ? UIToScreen({p.x, p.y}) : WorldToScreen(p);
+    const float unit = is_ui ? 1.f : k;
+    auto push = [&](DrawItem d, Vec2 size, int order) {
+      d.center = center;
+      d.size = {size.x * sc.x * unit, size.y * sc.y * unit};
+      d.rotation = o.local_rotation.z;
+      d.color.a *= a;
+      if (!is_ui) {
+        // Cull what lies outside the view (locations and close-ups parked off screen).
+        if (center.x + d.size.x / 2 < 0 || center.x - d.size.x / 2 > reference_screen.x ||
+            center.y + d.size.y / 2 < 0 || center.y - d.size.y / 2 > reference_screen.y)
+          return;
       }
-      if (vp && vp->shown() && vp->color.a > 0) {
-        const VideoClip& clip = *vp->loaded();
-        DrawItem d;
-        d.kind = DrawItem::Image;
-        d.name = vp->clip;
-        d.color = vp->color;
-        d.pixels = clip.frames[vp->frame_index()].data();
-        d.pixels_w = clip.width;
-        d.pixels_h = clip.height;
-        d.image_id = vp->image_id();
-        d.image_serial = vp->frame_serial();
-        push(d, vp->size, vp->order);
-      }
-      if (lb && lb->visible && !lb->text.empty()) {
-        DrawItem d;
-        d.kind = DrawItem::Label;
-        d.name = lb->text;
-        d.color = lb->color;
-        d.alignment = lb->alignment;
-        d.font_size = lb->font_size * (is_ui ? 1.f : k) * sc.y;
-        push(d, lb->size, lb->order);
-      }
-    });
+      (is_ui ? ui : world).push_back({p.z, depth, order, static_cast<uint32_t>(items.size())});
+      items.push_back(d);
+    };
+    if (sp && sp->visible && sp->color.a > 0) {
+      DrawItem d;
+      d.kind = DrawItem::Sprite;
+      d.name = sp->sprite_name;
+      d.color = sp->color;
+      if (!sp->material.name.empty()) d.material = &sp->material;
+      push(d, sp->size, sp->order);
+    }
+    if (vp && vp->shown() && vp->color.a > 0) {
+      const VideoClip& clip = *vp->loaded();
+      DrawItem d;
+      d.kind = DrawItem::Image;
+      d.name = vp->clip;
+      d.color = vp->color;
+      d.pixels = clip.frames[vp->frame_index()].data();
+      d.pixels_w = clip.width;
+      d.pixels_h = clip.height;
+      d.image_id = vp->image_id();
+      d.image_serial = vp->frame_serial();
+      push(d, vp->size, vp->order);
+    }
+    if (lb && lb->visible && !lb->text.empty()) {
+      DrawItem d;
+      d.kind = DrawItem::Label;
+      d.name = lb->text;
+      d.color = lb->color;
+      d.alignment = lb->alignment;
+      d.font_size = lb->font_size * (is_ui ? 1.f : k) * sc.y;
+      push(d, lb->size, lb->order);
+    }
   };
-  for (const auto& s : scenes_) visit(s->root());
-  visit(persistent_->root());
-  std::stable_sort(world.begin(), world.end(), [](const Keyed& a, const Keyed& b) {
+  // Depth first over shown objects, carrying the depth of the nearest panel above.
+  for (const auto& s : scenes_) WalkDrawable(s->root(), 0, draw);
+  WalkDrawable(persistent_->root(), 0, draw);
+  std::sort(world.begin(), world.end(), [](const Key& a, const Key& b) {
     if (a.z != b.z) return a.z > b.z;  // farther first
-    return a.order < b.order;
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
   });
-  std::stable_sort(ui.begin(), ui.end(),
-                   [](const Keyed& a, const Keyed& b) { return a.order < b.order; });
+  std::sort(ui.begin(), ui.end(), [](const Key& a, const Key& b) {
+    if (a.depth != b.depth) return a.depth < b.depth;
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
+  });
   std::vector<DrawItem> out;
-  out.reserve(world.size() + ui.size());
-  for (auto& w : world) out.push_back(w.item);
-  for (auto& u : ui) out.push_back(u.item);
+  out.reserve(world.size() + ui.size() + gui_.items().size());
+  for (const Key& w : world) out.push_back(items[w.index]);
+  for (const Key& u : ui) out.push_back(items[u.index]);
+  out.insert(out.end(), gui_.items().begin(), gui_.items().end());
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/immediate_gui.h"
 #include "engine/scene.h"
 #include "engine/scene_load.h"
 #include "engine/sequence.h"
@@ -50,6 +51,9 @@ class Engine {
   bool LoadSceneNow(const std::string& name, LoadMode mode = LoadMode::Single);
   // Installs an already built scene now (tests build scenes in code).
   Scene& AdoptScene(std::unique_ptr<Scene> s, LoadMode mode = LoadMode::Single);
+  // Unloads one loaded scene (an additive one, as a rule) at the end of the frame: its objects
+  // are destroyed as a replaced scene's are. False if the scene is not loaded here.
+  bool UnloadScene(const Scene& s);
   Scene* active_scene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
   std::string ActiveSceneName() const;
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
@@ -112,9 +116,23 @@ class Engine {
   std::vector<std::function<void()>> on_end_of_frame;
 
   // --- drawing ---
-  // The draw list of the current state, back to front. Only built when something draws.
+  // The draw list of the current state, back to front, with the last immediate-mode pass on top.
+  // Only built when something draws.
   std::vector<DrawItem> BuildDrawList() const;
   void Render();
+
+  // --- immediate-mode pass (engine/immediate_gui.h) ---
+  // A registered component's DrawImmediate runs every frame while its object is shown. A component
+  // registers once (again: nothing happens) and unregisters before it goes.
+  void RegisterGui(Component* c);
+  void UnregisterGui(Component* c);
+  const ImmediateGui& gui() const { return gui_; }
+
+  // Asks the platform to let go of the assets nothing draws any more (the renderer's textures
+  // and text); done by the time the call returns where a renderer is attached, else by the front
+  // end before its next frame (it watches asset_release_requests()).
+  void ReleaseUnusedAssets();
+  uint64_t asset_release_requests() const { return asset_release_requests_; }
 
   // Called by objects when they are destroyed, so the frame can sweep them.
   void NoteDestroyed() { destroy_pending_ = true; }
@@ -125,6 +143,7 @@ class Engine {
   void UpdateComponents();
   void AdvanceTweens();
   void UpdateContacts();
+  void RunImmediatePass();
   void EndOfFrame();
   void SweepDestroyed();
   bool BuildAndInstall(const std::string& name, LoadMode mode);
@@ -160,6 +179,10 @@ class Engine {
   };
   std::vector<ContactPair> contacts_;
   mutable std::vector<std::string> draw_text_;  // backing store for draw-list strings
+  ImmediateGui gui_;
+  std::vector<Component*> gui_drawers_;
+  std::vector<const Scene*> pending_unloads_;
+  uint64_t asset_release_requests_ = 0;
 };
 
 }  // namespace qm

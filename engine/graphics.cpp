@@ -30,8 +30,19 @@ bool ParseColorCode(std::string_view code, Color* out) {
 }
 
 std::string Sprite::Describe() const {
-  return fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name,
-                     color.r, color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
+  std::string out =
+      fmt::format("sprite={} rgba=({:.2f},{:.2f},{:.2f},{:.2f}) order={}{}", sprite_name, color.r,
+                  color.g, color.b, color.a, order, visible ? "" : " (renderer off)");
+  if (!material.name.empty()) {
+    out += " material=" + material.name;
+    for (const MaterialFloat& f : material.floats)
+      out += fmt::format(" {}={:.3f}", f.name, f.value);
+  }
+  return out;
+}
+
+std::string UIPanel::Describe() const {
+  return fmt::format("panel depth={}", depth);
 }
 
 std::vector<TextRun> SplitRuns(std::string_view text, Color color) {

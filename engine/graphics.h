@@ -1,12 +1,13 @@
-// What an object shows: a sprite (a named picture with a colour and a sort order) or a label (text
-// with a colour, an alignment and inline colour markup). Neither draws itself; the engine collects
-// them into the renderer's list.
+// What an object shows: a sprite (a named picture with a colour, a sort order and a material) or a
+// label (text with a colour, an alignment and colour markup), and the UI panel that sorts what is
+// under it by depth. None draws itself; the engine collects them into the renderer's list.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/object.h"
+#include "platform/renderer.h"
 
 namespace qm {
 
@@ -18,6 +19,16 @@ class Sprite : public Component {
   int order = 0;        // sort order: higher draws later (on top)
   Vec2 size{100, 100};  // in the object's plane units
   bool visible = true;  // the renderer switch; the object itself stays active
+  // How the renderer draws the picture: `material.name` empty for plain; "iris" is a cover with a
+  // round hole in the middle whose size is the float "_Range" (1: no cover at all, 0: no hole).
+  Material material;
+
+  // The material's float parameters, by name.
+  void SetFloat(std::string_view param, float value) { material.SetFloat(param, value); }
+  // The parameter's value, or `fallback` when it was never set.
+  float GetFloat(std::string_view param, float fallback = 0) const {
+    return material.Float(param, fallback);
+  }
 
   std::string_view TypeName() const override { return "Sprite"; }
   uint32_t Traits() const override { return kDrawable; }
@@ -51,6 +62,18 @@ class Label : public Component {
 
   std::string_view TypeName() const override { return "Label"; }
   uint32_t Traits() const override { return kDrawable; }
+  std::string Describe() const override;
+};
+
+// A panel of the UI plane: everything drawn under its object sorts by the panel's depth first
+// (higher on top), then by its own order. Widgets under no panel have depth 0; the nearest panel
+// above a widget counts.
+class UIPanel : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "UIPanel";
+  int depth = 0;
+  std::string_view TypeName() const override { return kTypeName; }
+  uint32_t Traits() const override { return kPanel; }
   std::string Describe() const override;
 };
 

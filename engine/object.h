@@ -18,6 +18,7 @@ namespace qm {
 class Object;
 class Scene;
 class Engine;
+class ImmediateGui;
 
 // Which plane an object lives on: the town (world units, seen by the main camera) or the
 // user-interface plane (reference-screen pixels, origin at the centre, y up).
@@ -44,6 +45,7 @@ class Component {
     kContact = 8,
     kDrawable = 16,
     kImage = 32,  // draws pixels of its own (a video player)
+    kPanel = 64,  // a UIPanel: sorts what is drawn under it
   };
   virtual ~Component() = default;
   Object& owner() const { return *owner_; }
@@ -71,6 +73,8 @@ class Component {
   virtual void OnContactStay(const ContactEvent&) {}
   virtual void OnContactEnd(const ContactEvent&) {}
   virtual void OnAppPause(bool /*paused*/) {}
+  // The immediate-mode drawing pass, for components registered with Engine::RegisterGui.
+  virtual void DrawImmediate(ImmediateGui&) {}
 
   // One line describing the component's state, for dumps.
   virtual std::string Describe() const { return {}; }

@@ -2,7 +2,9 @@
 
 #include "flow/ending_manager.h"
 #include "flow/mini_manager.h"
+#include "flow/opening_manager.h"
 #include "flow/result_manager.h"
+#include "flow/scene_merge.h"
 #include "flow/select_manager.h"
 #include "flow/title_manager.h"
 #include "flow/video_controller.h"
@@ -18,6 +20,8 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterVideoController(r);
   RegisterTitle(r);
   RegisterSelect(r);
+  RegisterSceneMerge(r);
+  RegisterOpening(r);
 }
 
 }  // namespace qm

@@ -71,8 +71,8 @@ class ContentLibrary {
   mutable std::map<std::string, std::shared_ptr<const PieceRecord>, std::less<>> pieces_;
 };
 
-// Registers the runtime's own components (Sprite, Label, TapArea2D, TapArea3D, Button, Tween,
-// ContactArea, SpriteController, UI_SpriteController) under their type names.
+// Registers the runtime's own components (Sprite, UIPanel, Label, TapArea2D, TapArea3D, Button,
+// Tween, ContactArea, SpriteController, UI_SpriteController) under their type names.
 void RegisterEngineComponents(ComponentRegistry& r);
 
 }  // namespace qm

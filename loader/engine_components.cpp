@@ -24,7 +24,12 @@ struct SpriteFields {
     b.Field("order", s.order);
     b.Field("size", s.size);
     b.Field("visible", s.visible);
+    b.Field("material", s.material.name);
   }
+};
+
+struct PanelFields {
+  static void Bind(UIPanel& p, Binder& b) { b.Field("depth", p.depth); }
 };
 
 struct LabelFields {
@@ -172,6 +177,7 @@ void RegisterSwitcher(ComponentRegistry& r, const std::string& name) {
 
 void RegisterEngineComponents(ComponentRegistry& r) {
   r.Register<Sprite>("Sprite", &SpriteFields::Bind);
+  r.Register<UIPanel>("UIPanel", &PanelFields::Bind);
   r.Method<Sprite>("Sprite", "SetSprite",
                    [](Sprite& s, const std::string& a) { s.sprite_name = a; });
   r.Method<Sprite>(

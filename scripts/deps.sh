@@ -7,7 +7,8 @@ pkgs=(build-essential cmake pkg-config git
       libmcrypt-dev
       libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
       libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libicu-dev libpng-dev librsvg2-dev librsvg2-bin time fonts-noto-cjk fonts-noto-color-emoji
-      xvfb xauth xdotool libx11-dev clang-format)
+      xvfb xauth xdotool libx11-dev clang-format
+      ffmpeg)  # the encoder scripts/make-clips.sh runs; the game decodes with the libraries above
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

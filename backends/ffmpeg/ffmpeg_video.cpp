@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -63,10 +64,19 @@ class FrameSink {
       *why = fmt::format("its pixel format {} cannot be converted", f.format);
       return false;
     }
-    std::vector<uint8_t> px(size_t(f.width) * f.height * 4);
-    uint8_t* dst[4] = {px.data(), nullptr, nullptr, nullptr};
-    const int stride[4] = {f.width * 4, 0, 0, 0};
-    sws_scale(scaler_.get(), f.data, f.linesize, 0, f.height, dst, stride);
+    // The scaler writes whole vectors past a row's end: it converts into a padded, aligned
+    // scratch image, whose rows are then copied into the frame.
+    const int row = f.width * 4;
+    const int stride = (row + 63) & ~63;
+    scratch_.resize(size_t(stride) * f.height + 64);
+    uint8_t* aligned =
+        scratch_.data() + (64 - reinterpret_cast<uintptr_t>(scratch_.data()) % 64) % 64;
+    uint8_t* dst[4] = {aligned, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    sws_scale(scaler_.get(), f.data, f.linesize, 0, f.height, dst, strides);
+    std::vector<uint8_t> px(size_t(row) * f.height);
+    for (int y = 0; y < f.height; ++y)
+      std::memcpy(px.data() + size_t(y) * row, aligned + size_t(y) * stride, row);
 
     double t = clip_.times.empty() ? 0 : clip_.times.back() + frame_time_;
     if (f.best_effort_timestamp != AV_NOPTS_VALUE) {
@@ -87,6 +97,7 @@ class FrameSink {
   double frame_time_;
   std::optional<int64_t> start_;
   std::unique_ptr<SwsContext, ScalerFreer> scaler_;
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace

@@ -505,15 +505,18 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   bool covered = false;
   std::vector<DrawItem> covers;
   for (const DrawItem& d : items)
-    if (d.kind == DrawItem::Sprite && d.color.a >= 0.999f && std::abs(d.rotation) <= 0.01f &&
-        d.center.x - d.size.x / 2 <= 0.5f && d.center.y - d.size.y / 2 <= 0.5f &&
-        d.center.x + d.size.x / 2 >= ref_.x - 0.5f && d.center.y + d.size.y / 2 >= ref_.y - 0.5f)
+    if (d.kind == DrawItem::Sprite && !d.material && d.color.a >= 0.999f &&
+        std::abs(d.rotation) <= 0.01f && d.center.x - d.size.x / 2 <= 0.5f &&
+        d.center.y - d.size.y / 2 <= 0.5f && d.center.x + d.size.x / 2 >= ref_.x - 0.5f &&
+        d.center.y + d.size.y / 2 >= ref_.y - 0.5f)
       covers.push_back(d);
   // The last cover usually is the one that counts: it is rendered first.
   if (!covers.empty()) Prepare({covers.back()}, 0);
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& d = items[i];
-    if (d.kind != DrawItem::Sprite || d.color.a < 0.999f || std::abs(d.rotation) > 0.01f) continue;
+    if (d.kind != DrawItem::Sprite || d.material || d.color.a < 0.999f ||
+        std::abs(d.rotation) > 0.01f)
+      continue;
     if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
         d.center.x + d.size.x / 2 < ref_.x - 0.5f || d.center.y + d.size.y / 2 < ref_.y - 0.5f)
       continue;
@@ -543,6 +546,15 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
       continue;
     }
     const float w = d.size.x * scale_, h = d.size.y * scale_;
+    if (d.kind == DrawItem::Fill) {
+      const SDL_FRect rc{d.center.x * scale_ - w / 2, d.center.y * scale_ - h / 2, w, h};
+      SDL_SetRenderDrawBlendMode(r_,
+                                 d.color.a >= 0.999f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b),
+                             Byte(d.color.a));
+      SDL_RenderFillRectF(r_, &rc);
+      continue;
+    }
     SDL_Rect dst{static_cast<int>(std::lround(d.center.x * scale_ - w / 2)),
                  static_cast<int>(std::lround(d.center.y * scale_ - h / 2)),
                  static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
@@ -556,6 +568,10 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     bool stretched = false;
     Tex& t = *PictureTexture(std::string(d.name), dst.w, dst.h, &stretched);
     if (stretched) ++stats.pictures_stretched;
+    if (d.HasMaterial("iris")) {
+      DrawIris(d, dst, t);
+      continue;
+    }
     if (t.solid && std::abs(d.rotation) <= 0.01f) {
       // SDL's blended rectangle fill is several times faster than a blended, tinted copy.
       const uint32_t c = t.solid_argb;
@@ -598,16 +614,100 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     }
   }
   prepared_.clear();
-  SDL_RenderFlush(r_);
+  SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  // The textures of images not drawn for a while (a video left behind) go.
   std::erase_if(images_, [&](auto& kv) {
     if (kv.second.last_draw + kImageStaleDraws >= draw_serial_) return false;
     SDL_DestroyTexture(kv.second.tex);
     return true;
-  });  // SDL queues the copies; draw them now, so Draw's time is the drawing
+  });
   if (picture_bytes_ > limits_.picture_bytes || draw_serial_ % 64 == 0) TrimPictures();
   if (wants_.size() > 4 * pictures_.size() + 64)  // sizes a tween passed through
     std::erase_if(wants_, [&](const auto& kv) { return kv.second.last < draw_serial_; });
   TrimLabels();
+  stats.picture_bytes = picture_bytes_;
+  stats.label_bytes = label_bytes_;
+  stats.pictures_cached = pictures_.size();
+  stats.labels_cached = labels_.size();
+}
+
+void SdlRenderer::DrawIris(const DrawItem& d, const SDL_Rect& dst, const Tex& t) {
+  const float hw = dst.w / 2.f, hh = dst.h / 2.f;
+  const float cx = dst.x + hw, cy = dst.y + hh;
+  const float reach = std::hypot(hw, hh);
+  const float radius = std::clamp(d.Float("_Range", 1.f), 0.f, 1.f) * reach;
+  if (radius >= reach - 0.5f) return;  // the hole takes the whole sprite
+  // The ring between the circle and the sprite's edge, as quads between rays from the centre.
+  // The corners are rays of their own, so that every quad's outer side lies along one edge.
+  constexpr int kSegments = 96;
+  constexpr float kPi = 3.14159265f;
+  std::vector<float> angles;
+  angles.reserve(kSegments + 4);
+  for (int i = 0; i < kSegments; ++i) angles.push_back(2 * kPi * i / kSegments);
+  for (float corner :
+       {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw), std::atan2(-hh, hw)})
+    angles.push_back(corner < 0 ? corner + 2 * kPi : corner);
+  std::sort(angles.begin(), angles.end());
+  uint32_t argb = t.solid ? t.solid_argb : 0xFFFFFFFFu;
+  const SDL_Color col{
+      Byte(((argb >> 16) & 255) / 255.f * d.color.r), Byte(((argb >> 8) & 255) / 255.f * d.color.g),
+      Byte((argb & 255) / 255.f * d.color.b), Byte((argb >> 24) / 255.f * d.color.a)};
+  auto vertex = [&](float x, float y) {
+    SDL_Vertex v;
+    v.position = {x, y};
+    v.color = col;
+    v.tex_coord = {(x - dst.x) / std::max(1, dst.w), (y - dst.y) / std::max(1, dst.h)};
+    return v;
+  };
+  std::vector<SDL_Vertex> inner, outer;
+  for (float a : angles) {
+    const float dx = std::cos(a), dy = std::sin(a);
+    const float tx = std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f;
+    const float ty = std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f;
+    const float edge = std::min(tx, ty);
+    const float in = std::min(radius, edge);
+    outer.push_back(vertex(cx + dx * edge, cy + dy * edge));
+    inner.push_back(vertex(cx + dx * in, cy + dy * in));
+  }
+  std::vector<SDL_Vertex> tris;
+  tris.reserve(angles.size() * 6);
+  for (size_t i = 0; i < angles.size(); ++i) {
+    const size_t j = (i + 1) % angles.size();
+    tris.insert(tris.end(), {inner[i], outer[i], outer[j], inner[i], outer[j], inner[j]});
+  }
+  SDL_Texture* tex = t.solid ? nullptr : t.tex;
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(r_, tex, tris.data(), static_cast<int>(tris.size()), nullptr, 0);
+}
+
+void SdlRenderer::ReleaseUnused() {
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (it->second.last_draw >= draw_serial_) {
+      ++it;
+      continue;
+    }
+    picture_bytes_ -= it->second.bytes();
+    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    it = pictures_.erase(it);
+    ++stats.pictures_evicted;
+  }
+  for (auto it = label_lru_.begin(); it != label_lru_.end();) {
+    auto found = labels_.find(*it);
+    if (found->second.t.last_draw >= draw_serial_) {
+      ++it;
+      continue;
+    }
+    label_bytes_ -= found->second.t.bytes();
+    if (found->second.t.tex) SDL_DestroyTexture(found->second.t.tex);
+    labels_.erase(found);
+    it = label_lru_.erase(it);
+  }
+  wants_.clear();
   stats.picture_bytes = picture_bytes_;
   stats.label_bytes = label_bytes_;
   stats.pictures_cached = pictures_.size();

@@ -7,11 +7,13 @@
 // weight is resized as needed. Works with SDL's software renderer. It owns its textures and fonts,
 // not the SDL_Renderer or the book.
 //
-// Implemented: sprites (colour, alpha, rotation), labels (left/centre/right, lines broken by the
-// Unicode rules at the box width in reference pixels, "\n", vertical centring in short boxes),
-// images (a video's frames: one streaming texture per image, refilled when its serial changes),
-// placeholders for unknown sprite names (warned once), a debug overlay of boxes, read-back and PNG
-// screenshots of the target.
+// Implemented: sprites (colour, alpha, rotation; the "iris" material: the picture with a round
+// hole in its middle, of radius "_Range" x half the sprite's diagonal), filled rectangles, labels
+// (left/centre/right, lines broken by the Unicode rules at the box width in reference pixels,
+// "\n", vertical centring in short boxes), images (a video's frames: one streaming texture per
+// image, refilled when its serial changes), placeholders for unknown sprite names (warned once),
+// a debug overlay of boxes, read-back and PNG screenshots of the target, and letting go of every
+// texture the last frame did not draw.
 #pragma once
 
 #include <SDL.h>
@@ -73,6 +75,8 @@ class SdlRenderer : public Renderer {
 
   // Draws the list into the off-screen target (cleared first).
   void Draw(const std::vector<DrawItem>& items) override;
+  // Drops every picture and label texture the last Draw did not use.
+  void ReleaseUnused() override;
   // Draws outlined boxes with their labels and a corner text over the target (after Draw).
   void DrawDebug(const std::vector<DebugBox>& boxes, const std::string& corner);
   // Copies the target into the window's letterbox (bars black) and presents.
@@ -167,6 +171,8 @@ class SdlRenderer : public Renderer {
   Tex MakeTexture(const std::vector<uint32_t>& argb, int w, int h, bool opaque);
   void DrawLabel(const DrawItem& d);
   void DrawImage(const DrawItem& d);
+  // The sprite through the "iris" material into dst (target pixels).
+  void DrawIris(const DrawItem& d, const SDL_Rect& dst, const Tex& t);
   void DropCaches();
   void TrimPictures();
   void TrimLabels();

@@ -80,3 +80,52 @@ TEST(ShippedContent, ABrokenReferenceInTheTownIsReportedWithFileLineAndName) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A video player whose clip is missing, or that names none, is a problem at its line in the
+// content check (the catalog knows the clips under video/).
+TEST(ShippedContent, AVideoClipThatIsNotThereIsReportedAtItsLine) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* says;
+  };
+  for (const Case& c : {Case{"clip: opening,", "clip: lost_clip,",
+                             "VideoPlayer: no video clip \"lost_clip\" (video/lost_clip.webm)"},
+                        Case{"clip: opening,", "", "VideoPlayer: no clip named"}}) {
+    const fs::path dir = fs::temp_directory_path() / ("qm_lost_clip_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(QM_CONTENT_DIR, dir, fs::copy_options::recursive);
+    const fs::path scene = dir / "scenes" / "Opening.yaml";
+    std::string text = *ReadText(scene);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    ASSERT_TRUE(WriteText(scene, text));
+
+    ComponentRegistry registry;
+    RegisterAllComponents(registry);
+    ContentLibrary lib(registry, dir, "en");
+    Problems out;
+    lib.Load(out);
+    ContentCatalog catalog(dir, out);
+    lib.SetCatalog(&catalog);
+    std::string all;
+    int found = 0;
+    for (const Problem& p : lib.CheckAll()) {
+      all += p.ToString() + "\n";
+      if (p.file == "scenes/Opening.yaml" && p.line > 0 &&
+          p.message.find(c.says) != std::string::npos)
+        ++found;
+    }
+    EXPECT_EQ(found, 1) << c.to << ":\n" << all;
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
+}  // namespace qm

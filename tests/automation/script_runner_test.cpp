@@ -12,6 +12,7 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
+#include "engine/video_player.h"
 
 namespace qm {
 namespace {
@@ -194,6 +195,16 @@ TEST_F(ScriptRunnerTest, ExpectFailuresNameWhatWasFound) {
   Object& gone = scene->Create("GoneLamp");
   gone.Add<Sprite>();
   gone.SetActive(false);
+  auto clip = std::make_shared<VideoClip>();
+  clip->width = clip->height = 1;
+  clip->times = {0, 0.5};
+  clip->frames = {{0, 0, 0, 255}, {9, 9, 9, 255}};
+  clip->length = 1;
+  VideoPlayer& movie = scene->Create("Movie", Space::UI).Add<VideoPlayer>();
+  movie.SetClip(clip);
+  movie.SetTime(0.5);
+  movie.Pause();
+  scene->Create("Blank", Space::UI).Add<VideoPlayer>().clip = "lost";
 
   struct Case {
     const char* line;
@@ -237,6 +248,12 @@ TEST_F(ScriptRunnerTest, ExpectFailuresNameWhatWasFound) {
       {"expect no-typing", "no stage controller in scene Test"},
       {"expect music none", ""},
       {"expect music stage", "no music is playing"},
+      {"expect video Movie paused", ""},
+      {"expect video Movie playing", "\"Movie\" is paused at 0.50 s of 1.00 s"},
+      {"expect video Blank stopped", ""},
+      {"expect video Blank playing", "\"Blank\" has no clip (\"lost\" could not be loaded)"},
+      {"expect video Lamp_Off stopped", "\"Lamp_Off\" has no video player"},
+      {"expect video Ghost stopped", "no object named \"Ghost\" in scene Test"},
       {"move 3", "no stage controller in scene Test"},
       {"enter Pad", "no stage controller in scene Test"},
   };

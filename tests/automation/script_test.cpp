@@ -98,6 +98,8 @@ TEST(ScriptParser, RejectsMalformedLinesWithTheReason) {
       {"expect music stage title", "wrong number of arguments for expect music: got 2"},
       {"expect typing now", "usage: expect typing takes no argument, got \"now\""},
       {"expect no-typing 1", "usage: expect no-typing takes no argument"},
+      {"expect video Movie", "usage: expect video NAME playing|paused|stopped"},
+      {"expect video Movie running", "usage: expect video NAME playing|paused|stopped, got"},
       {"set-pref LastStage 3", "set-pref after other commands"},
       {"dump A B", "usage: dump [NAME]"},
   };

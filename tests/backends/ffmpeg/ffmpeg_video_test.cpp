@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 namespace qm {
 namespace {
 
-const std::filesystem::path kDir = std::filesystem::path(QM_TEST_DATA_DIR) / "video";
+namespace fs = std::filesystem;
+
+const fs::path kDir = std::filesystem::path(QM_TEST_DATA_DIR) / "video";
 
 std::array<int, 4> PixelAt(const VideoClip& c, size_t frame, int x, int y) {
   const uint8_t* p = c.frames[frame].data() + (size_t(y) * c.width + x) * 4;
@@ -54,6 +57,34 @@ TEST(FfmpegVideo, DecodesEveryFrameWithItsTimeAndColour) {
   for (const At& a : {At{-1, 0}, At{0, 0}, At{0.08, 0}, At{1.0 / 12 + 1e-4, 1}, At{0.5, 6},
                       At{0.999, 11}, At{5, 11}})
     EXPECT_EQ(clip->FrameAt(a.t), a.frame) << "t=" << a.t;
+}
+
+// The clips the game ships (scripts/make-clips.sh): 540x960 at 24 frames a second, each frame
+// opaque; both begin under a night-blue sky (the opening at the last of the night, before dawn).
+TEST(FfmpegVideo, TheShippedClipsDecodeWhole) {
+  struct Case {
+    const char* clip;
+    double length;
+  };
+  FfmpegVideoDecoder decoder;
+  for (const Case& c : {Case{"opening", 6.0}, Case{"ending_train", 8.5}}) {
+    std::string error;
+    auto clip = decoder.Decode(fs::path(QM_CONTENT_DIR) / "video" / (std::string(c.clip) + ".webm"),
+                               &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->width, 540) << c.clip;
+    EXPECT_EQ(clip->height, 960) << c.clip;
+    EXPECT_NEAR(clip->length, c.length, 1e-3) << c.clip;
+    EXPECT_EQ(clip->FrameCount(), static_cast<size_t>(std::lround(c.length * 24))) << c.clip;
+    for (size_t f : {size_t(0), clip->FrameCount() / 2, clip->FrameCount() - 1}) {
+      const auto top = PixelAt(*clip, f, 270, 20);
+      EXPECT_EQ(top[3], 255) << c.clip << " frame " << f;
+    }
+    // The sky at the top of the first frame is a deep blue.
+    const auto sky = PixelAt(*clip, 0, 270, 20);
+    EXPECT_GT(sky[2], sky[0]) << c.clip;
+    EXPECT_LT(sky[0] + sky[1] + sky[2], 3 * 110) << c.clip;
+  }
 }
 
 TEST(FfmpegVideo, ABadClipIsAnErrorNamingTheFile) {
