@@ -376,10 +376,10 @@ Seq EndingManager::TrainMove() {
   // 4. The blinking stops; the video takes the town's place.
   loop_flg = false;
   ShowTown(false);
-  Show(ending_movie, true);
-  if (VideoPlayer* movie = ending_movie ? ending_movie->Get<VideoPlayer>() : nullptr) {
-    movie->Stop();
-    movie->Play();
+  if (ending_movie) {
+    Show(&ending_movie->owner(), true);
+    ending_movie->Stop();
+    ending_movie->Play();
   }
   co_await Wait{1.0};
   // 5.
@@ -392,8 +392,10 @@ Seq EndingManager::TrainMove() {
   co_await Wait{5.0};
   // 8. Under the cover the train has gone: the gates are up, the lamps dark, and the girl has
   // run on ahead.
-  if (VideoPlayer* movie = ending_movie ? ending_movie->Get<VideoPlayer>() : nullptr) movie->Stop();
-  Show(ending_movie, false);
+  if (ending_movie) {
+    ending_movie->Stop();
+    Show(&ending_movie->owner(), false);
+  }
   Show(At(train, 0), false);
   PlayAll(lamp_01, false);
   PlayAll(gate_01, false);

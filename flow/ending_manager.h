@@ -12,6 +12,7 @@
 namespace qm {
 
 class ComponentRegistry;
+class VideoPlayer;
 
 // A place of the scene's own beside the town's (the hospital, the closing view).
 struct ExtraLocation {
@@ -37,9 +38,9 @@ class EndingManager : public GameManager {
   std::vector<Object*> lamp_01;           // the crossing's two warning lamps (alpha tweens)
   std::vector<Object*> train;             // 0 the train, 1 its blinking light
   std::vector<Object*> girl;              // the girl (alpha tweens, forward = shown)
-  // The train passing the crossing: shown while the town is hidden, and its VideoPlayer (the clip
-  // "ending_train"), when it carries one, played from the start; its own picture shows otherwise.
-  Object* ending_movie = nullptr;
+  // The train passing the crossing (the clip "ending_train"): its object is shown, and the video
+  // played from its start, while the town is hidden.
+  VideoPlayer* ending_movie = nullptr;
   std::vector<Object*> ending_scene;      // 0-2 the hospital, 3-4 the last crossing
   Object* ending_scene_man_01 = nullptr;  // the doctor (alpha tween, forward = gone)
   Object* ending_scene_mouth_02 = nullptr;

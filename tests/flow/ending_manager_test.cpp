@@ -248,13 +248,15 @@ TEST(EndingLocations, TheHospitalAndTheClosingViewComeIntoViewByNumber) {
 TEST(EndingTrain, TheVideoPlaysFromItsStartWhileTheTownIsAwayAndStopsWithIt) {
   ShippedEnding s;
   ASSERT_NE(s.em, nullptr);
-  // A two-second clip of one-pixel frames on the video object, played a little way already.
+  // A two-second clip of one-pixel frames in the scene's video player, played a little way already
+  // (the tests have no decoder for the shipped clip).
   auto clip = std::make_shared<VideoClip>();
   clip->width = clip->height = 1;
   clip->length = 2;
   clip->times = {0, 1};
   clip->frames = {std::vector<uint8_t>(4, 255), std::vector<uint8_t>(4, 0)};
-  VideoPlayer& movie = s.em->ending_movie->Add<VideoPlayer>();
+  ASSERT_NE(s.em->ending_movie, nullptr);
+  VideoPlayer& movie = *s.em->ending_movie;
   movie.SetClip(clip);
   movie.SetTime(1.5);
   s.em->ui->text->text_gimmic = "train_move";
