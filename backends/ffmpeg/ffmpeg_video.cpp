@@ -40,9 +40,9 @@ struct ScalerFreer {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-// Pictures are cut into tiles of 32x32 pixels: their 32 rows of Y, then 16 rows of 16 U, then the
+// Pictures are cut into tiles of 16x16 pixels: their 16 rows of Y, then 8 rows of 8 U, then the
 // same of V. Tiles over the right or bottom edge are filled out with zeros.
-constexpr int kTile = 32;
+constexpr int kTile = 16;
 constexpr int kChromaTile = kTile / 2;
 constexpr size_t kLumaBytes = size_t(kTile) * kTile;
 constexpr size_t kChromaBytes = size_t(kChromaTile) * kChromaTile;
@@ -314,7 +314,8 @@ std::shared_ptr<const VideoClip> FfmpegVideoDecoder::Decode(const std::filesyste
   if (!decoder) return fail("out of memory for the decoder");
   if (int rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar); rc < 0)
     return fail(fmt::format("cannot set up the {} decoder: {}", codec->name, AvError(rc)));
-  decoder->thread_count = 0;  // as many as FFmpeg sees fit
+  // One thread: more would each hold frames of their own, and the tiles are cut on this one.
+  decoder->thread_count = 1;
   if (int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0)
     return fail(fmt::format("cannot open the {} decoder: {}", codec->name, AvError(rc)));
 

@@ -154,16 +154,18 @@ TEST(FfmpegVideo, TheShippedClipsDecodeWhole) {
 }
 
 // Whatever form the clip keeps its pictures in, each frame comes back exactly as the file decodes
-// to; a frame shares the picture before only when it is the same, and each picture is kept in
-// no more than 4:2:0's byte and a half a pixel.
+// to; a frame shares the picture before only when it is the same, and the pictures take less than
+// 4:2:0 kept whole would (small clips pay for their tiles' padding).
 TEST(FfmpegVideo, PicturesComeBackExactlyAndHeldFramesAreKeptOnce) {
   struct Case {
     fs::path file;
     size_t at_least_held;  // frames known to repeat the one before
+    double most;           // the most its pictures take, as a share of 4:2:0 kept whole
   };
   FfmpegVideoDecoder decoder;
-  for (const Case& c : {Case{kDir / "colours.webm", 0}, Case{kDir / "odd.webm", 6},
-                        Case{fs::path(QM_CONTENT_DIR) / "video" / "opening.webm", 0}}) {
+  for (const Case& c : {Case{kDir / "colours.webm", 0, 1.0}, Case{kDir / "odd.webm", 6, 2.0},
+                        // Much of the opening's picture stands still from frame to frame.
+                        Case{fs::path(QM_CONTENT_DIR) / "video" / "opening.webm", 0, 0.6}}) {
     const auto want = StraightRgba(c.file);
     ASSERT_FALSE(want.empty()) << c.file;
     std::string error;
@@ -184,9 +186,11 @@ TEST(FfmpegVideo, PicturesComeBackExactlyAndHeldFramesAreKeptOnce) {
     }
     EXPECT_GE(held, c.at_least_held) << c.file;
     EXPECT_EQ(clip->PictureCount(), want.size() - held) << c.file;
-    // The tiles' chunks may hold up to 256 unused tiles of 1536 bytes.
-    const size_t yuv = size_t(clip->width) * clip->height * 3 / 2;
-    EXPECT_LE(clip->BytesHeld(), yuv * clip->PictureCount() + 256 * 1536 + 4096) << c.file;
+    // Against the pictures kept whole as 4:2:0, with room for a spare chunk of the tiles (256 of
+    // 384 bytes) and their lists.
+    const double yuv = double(clip->width) * clip->height * 1.5 * double(clip->PictureCount());
+    EXPECT_LE(double(clip->BytesHeld()), c.most * yuv + 256 * 384 + 4096 * clip->PictureCount())
+        << c.file;
   }
 }
 
