@@ -314,8 +314,9 @@ std::shared_ptr<const VideoClip> FfmpegVideoDecoder::Decode(const std::filesyste
   if (!decoder) return fail("out of memory for the decoder");
   if (int rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar); rc < 0)
     return fail(fmt::format("cannot set up the {} decoder: {}", codec->name, AvError(rc)));
-  // One thread: more would each hold frames of their own, and the tiles are cut on this one.
-  decoder->thread_count = 1;
+  // Up to four threads: each holds frames of its own (all of the machine's took 15 MB more at its
+  // peak than one, on 15 cores), while four load about as fast as all of them.
+  decoder->thread_count = 4;
   if (int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0)
     return fail(fmt::format("cannot open the {} decoder: {}", codec->name, AvError(rc)));
 
