@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,12 +41,14 @@ std::array<int, 4> PixelAt(const VideoClip& c, size_t frame, int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
-// Every frame of `file` decoded and converted to RGBA in one go, as the clip's pictures would be
-// if they were kept whole. Empty when it cannot be read.
-std::vector<std::vector<uint8_t>> StraightRgba(const fs::path& file) {
-  std::vector<std::vector<uint8_t>> out;
+// Decodes `file` frame by frame, converting each to RGBA in one go, as the clip's pictures would
+// be if they were kept whole, and hands each to `take` in turn (one at a time: the opening whole
+// would take 300 MB). How many frames there were; 0 when it cannot be read.
+size_t StraightRgba(const fs::path& file,
+                    const std::function<void(size_t, const std::vector<uint8_t>&)>& take) {
+  size_t n = 0;
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return out;
+  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return 0;
   avformat_find_stream_info(format, nullptr);
   const AVCodec* codec = nullptr;
   const int si = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -69,7 +72,7 @@ std::vector<std::vector<uint8_t>> StraightRgba(const fs::path& file) {
       std::vector<uint8_t> px(size_t(row) * h);
       for (int y = 0; y < h; ++y)
         std::memcpy(px.data() + size_t(y) * row, a + size_t(y) * stride, row);
-      out.push_back(std::move(px));
+      take(n++, px);
       av_frame_unref(frame);
     }
   };
@@ -85,7 +88,7 @@ std::vector<std::vector<uint8_t>> StraightRgba(const fs::path& file) {
   av_packet_free(&packet);
   avcodec_free_context(&dec);
   avformat_close_input(&format);
-  return out;
+  return n;
 }
 
 TEST(FfmpegVideo, DecodesEveryFrameWithItsTimeAndColour) {
@@ -166,26 +169,29 @@ TEST(FfmpegVideo, PicturesComeBackExactlyAndHeldFramesAreKeptOnce) {
   for (const Case& c : {Case{kDir / "colours.webm", 0, 1.0}, Case{kDir / "odd.webm", 6, 2.0},
                         // Much of the opening's picture stands still from frame to frame.
                         Case{fs::path(QM_CONTENT_DIR) / "video" / "opening.webm", 0, 0.6}}) {
-    const auto want = StraightRgba(c.file);
-    ASSERT_FALSE(want.empty()) << c.file;
     std::string error;
     auto clip = decoder.Decode(c.file, &error);
     ASSERT_TRUE(clip) << error;
-    ASSERT_EQ(clip->FrameCount(), want.size()) << c.file;
-    ASSERT_EQ(clip->pictures.size(), want.size()) << c.file;
+    ASSERT_GT(clip->FrameCount(), 0u) << c.file;
+    ASSERT_EQ(clip->pictures.size(), clip->FrameCount()) << c.file;
     EXPECT_EQ(clip->pictures[0], 0u) << c.file;
     size_t held = 0;
-    for (size_t i = 0; i < want.size(); ++i) {
-      ASSERT_EQ(want[i].size(), size_t(clip->width) * clip->height * 4) << c.file;
-      EXPECT_TRUE(Rgba(*clip, i) == want[i]) << c.file << " frame " << i;
-      if (i == 0) continue;
-      const bool same = want[i] == want[i - 1];
-      held += same;
-      // Pictures are numbered in order: the same as the frame before's, or the next.
-      EXPECT_EQ(clip->pictures[i], clip->pictures[i - 1] + (same ? 0 : 1)) << c.file << " " << i;
-    }
+    std::vector<uint8_t> before;
+    const size_t frames = StraightRgba(c.file, [&](size_t i, const std::vector<uint8_t>& want) {
+      ASSERT_LT(i, clip->FrameCount()) << c.file;
+      ASSERT_EQ(want.size(), size_t(clip->width) * clip->height * 4) << c.file;
+      EXPECT_TRUE(Rgba(*clip, i) == want) << c.file << " frame " << i;
+      if (i > 0) {
+        const bool same = want == before;
+        held += same;
+        // Pictures are numbered in order: the same as the frame before's, or the next.
+        EXPECT_EQ(clip->pictures[i], clip->pictures[i - 1] + (same ? 0 : 1)) << c.file << " " << i;
+      }
+      before = want;
+    });
+    EXPECT_EQ(frames, clip->FrameCount()) << c.file;
     EXPECT_GE(held, c.at_least_held) << c.file;
-    EXPECT_EQ(clip->PictureCount(), want.size() - held) << c.file;
+    EXPECT_EQ(clip->PictureCount(), frames - held) << c.file;
     // Against the pictures kept whole as 4:2:0, with room for a spare chunk of the tiles (256 of
     // 384 bytes) and their lists.
     const double yuv = double(clip->width) * clip->height * 1.5 * double(clip->PictureCount());
