@@ -1,8 +1,9 @@
-// The opening video's costs: decoding the whole clip (what a scene with it pays when it starts),
-// and one drawn frame of the playing video (its new frame uploaded into the streaming texture,
-// drawn over the whole target), off screen and in a window with the present, at 540x960 and at
-// 1080x1920. A frame held (the same serial) is drawn without an upload. The window benchmarks
-// need a display (run under xvfb-run); without one they are skipped.
+// The video clips' costs: decoding a whole clip (what a scene with it pays when it starts, with
+// the memory its pictures then take), and one drawn frame of the playing opening (its new picture
+// converted to RGBA by the player and uploaded into the streaming texture, drawn over the whole
+// target), off screen and in a window with the present, at 540x960 and at 1080x1920. A frame held
+// (the same picture) is drawn without a conversion or an upload. The window benchmarks need a
+// display (run under xvfb-run); without one they are skipped.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "backends/ffmpeg/ffmpeg_video.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/window_renderer.h"
+#include "engine/video_player.h"
 
 namespace qm {
 namespace {
@@ -31,22 +33,30 @@ std::shared_ptr<const VideoClip> Opening(benchmark::State& state) {
   return clip;
 }
 
-void BM_OpeningClipLoad(benchmark::State& state) {
+// Argument 0: the opening, 1: the ending's train.
+void BM_ClipLoad(benchmark::State& state) {
+  const fs::path file = fs::path(QM_CONTENT_DIR) / "video" /
+                        (state.range(0) == 0 ? "opening.webm" : "ending_train.webm");
   FfmpegVideoDecoder decoder;
-  size_t frames = 0;
+  std::shared_ptr<const VideoClip> clip;
   for (auto _ : state) {
+    clip.reset();
     std::string error;
-    auto clip = decoder.Decode(kClip, &error);
+    clip = decoder.Decode(file, &error);
     if (!clip) {
       state.SkipWithError(error.c_str());
       return;
     }
-    frames = clip->FrameCount();
-    benchmark::DoNotOptimize(clip->frames.back().data());
+    benchmark::DoNotOptimize(clip->pictures.data());
   }
-  state.counters["frames"] = static_cast<double>(frames);
+  state.SetLabel(file.filename().string());
+  state.counters["frames"] = static_cast<double>(clip->FrameCount());
+  state.counters["pictures"] = static_cast<double>(clip->PictureCount());
+  state.counters["held_MB"] = static_cast<double>(clip->BytesHeld()) / 1e6;
+  state.counters["as_RGBA_MB"] =
+      static_cast<double>(clip->FrameCount()) * clip->width * clip->height * 4 / 1e6;
 }
-BENCHMARK(BM_OpeningClipLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Draws the video over the whole target, every iteration the clip's next frame (`changing`) or
 // always its first; with `present`, shows it in the window.
@@ -62,19 +72,26 @@ void VideoFrames(benchmark::State& state, SdlRenderer& renderer, bool changing, 
   d.pixels_w = clip->width;
   d.pixels_h = clip->height;
   d.image_id = 1;
+  // The first frame of each picture: stepping through these, every draw has a new picture.
+  std::vector<double> starts;
+  for (size_t f = 0; f < clip->FrameCount(); ++f)
+    if (f == 0 || clip->pictures[f] != clip->pictures[f - 1]) starts.push_back(clip->times[f]);
+  VideoPlayer player;
+  player.SetClip(clip);
   uint64_t i = 0;
   const size_t uploads_before = renderer.stats.images_uploaded;
   for (auto _ : state) {
-    const size_t f = changing ? i % clip->FrameCount() : 0;
-    d.pixels = clip->frames[f].data();
-    d.image_serial = changing ? i + 1 : 1;
+    player.SetTime(changing ? starts[i % starts.size()] : 0);
+    d.pixels = player.pixels();
+    d.image_serial = player.frame_serial();
     renderer.Draw({d});
     if (present) renderer.Present(0, 0, renderer.target_width(), renderer.target_height());
     ++i;
   }
+  const double n = static_cast<double>(std::max<uint64_t>(i, 1));
   state.counters["uploads_per_frame"] =
-      static_cast<double>(renderer.stats.images_uploaded - uploads_before) /
-      static_cast<double>(std::max<uint64_t>(i, 1));
+      static_cast<double>(renderer.stats.images_uploaded - uploads_before) / n;
+  state.counters["conversions_per_frame"] = static_cast<double>(player.conversions()) / n;
 }
 
 // Off screen: SDL's software renderer on a surface, as the headless screenshots draw.

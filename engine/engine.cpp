@@ -541,7 +541,7 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
       d.kind = DrawItem::Image;
       d.name = vp->clip;
       d.color = vp->color;
-      d.pixels = clip.frames[vp->frame_index()].data();
+      d.pixels = vp->pixels();
       d.pixels_w = clip.width;
       d.pixels_h = clip.height;
       d.image_id = vp->image_id();

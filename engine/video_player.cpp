@@ -51,8 +51,23 @@ void VideoPlayer::Awake() {
 
 void VideoPlayer::SetClip(std::shared_ptr<const VideoClip> c) {
   clip_ = c && c->FrameCount() > 0 ? std::move(c) : nullptr;
+  converted_ = kNone;
+  rgba_.clear();
+  rgba_.shrink_to_fit();
+  frame_ = picture_ = 0;
   ShowFrameAt(std::min(time_, length()));
   ++serial_;
+}
+
+const uint8_t* VideoPlayer::pixels() const {
+  if (!clip_) return nullptr;
+  if (converted_ != picture_) {
+    rgba_.resize(size_t(clip_->width) * clip_->height * 4);
+    clip_->PictureRgba(picture_, rgba_.data());
+    converted_ = picture_;
+    ++conversions_;
+  }
+  return rgba_.data();
 }
 
 void VideoPlayer::Update() {
@@ -84,9 +99,10 @@ void VideoPlayer::SetTime(double t) {
 
 void VideoPlayer::ShowFrameAt(double t) {
   time_ = t;
-  const size_t f = clip_ ? clip_->FrameAt(t) : 0;
-  if (f != frame_) {
-    frame_ = f;
+  frame_ = clip_ ? clip_->FrameAt(t) : 0;
+  const size_t picture = clip_ ? clip_->pictures[frame_] : 0;
+  if (picture != picture_) {
+    picture_ = picture;
     ++serial_;
   }
 }

@@ -1,12 +1,14 @@
 // A video clip shown on a scene object like a sprite (at the object's position, size and order),
 // played on the game clock. The clip, content/video/<clip>.webm, is decoded whole through the
-// platform's decoder when the scene wakes; it does not decode or draw anything itself.
+// platform's decoder when the scene wakes; the player keeps one RGBA image, the picture shown,
+// refilled from the clip only when that picture changes. It does not decode or draw anything.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/object.h"
 #include "platform/video.h"
@@ -55,7 +57,13 @@ class VideoPlayer : public Component {
   // The clip (null when none could be loaded) and the frame shown at time().
   const VideoClip* loaded() const { return clip_.get(); }
   size_t frame_index() const { return frame_; }
-  // One id per player, and a serial that changes whenever the frame shown does.
+  // The shown frame's straight RGBA (the clip's width x height x 4 bytes), valid until the frame
+  // changes; null without a clip. Its picture is converted on the first call after it changes, so
+  // a held frame, or a seek that lands on the same picture, costs nothing.
+  const uint8_t* pixels() const;
+  // How many pictures pixels() has converted.
+  size_t conversions() const { return conversions_; }
+  // One id per player, and a serial that changes whenever the picture shown does.
   uint64_t image_id() const { return id_; }
   uint64_t frame_serial() const { return serial_; }
 
@@ -70,8 +78,14 @@ class VideoPlayer : public Component {
   bool playing_ = false;
   bool started_ = false;  // a Play or Pause since the last Stop
   size_t frame_ = 0;
+  size_t picture_ = 0;  // the clip's picture at frame_
   uint64_t id_ = 0;
   uint64_t serial_ = 1;
+  // The last picture converted (kNone for none since the clip was set) and its RGBA.
+  static constexpr size_t kNone = size_t(-1);
+  mutable size_t converted_ = kNone;
+  mutable std::vector<uint8_t> rgba_;
+  mutable size_t conversions_ = 0;
 };
 
 }  // namespace qm

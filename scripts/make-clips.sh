@@ -21,10 +21,14 @@ done
 python3 scripts/clip_frames.py backdrop content/pictures/ui/opening_dawn.svg
 
 # The decoder tests' clips: 64x48 at 12 frames a second, three red, three green and six blue
-# frames; the same clip cut after 120 bytes; a text file named like a clip.
+# frames; 37x23 at 12 frames a second, six pictures of a moving test pattern each held for two
+# frames (lossless, so that the held frames decode the same); the first clip cut after 120 bytes;
+# a text file named like a clip.
 t=tests/data/video
 ffmpeg -v error -y -f lavfi -i color=c=red:s=64x48:r=12:d=0.25 -f lavfi -i color=c=lime:s=64x48:r=12:d=0.25 \
   -f lavfi -i color=c=blue:s=64x48:r=12:d=0.5 -filter_complex "[0][1][2]concat=n=3:v=1:a=0" \
   -c:v libvpx-vp9 -pix_fmt yuv420p -b:v 0 -crf 4 -g 12 "$t/colours.webm"
+ffmpeg -v error -y -f lavfi -i testsrc2=s=37x23:r=6:d=1 -vf fps=12 -c:v libvpx-vp9 -pix_fmt yuv420p \
+  -lossless 1 -g 12 "$t/odd.webm"
 head -c 120 "$t/colours.webm" > "$t/broken.webm"
 echo "not a video" > "$t/text.webm"

@@ -1,6 +1,8 @@
 // The platform's video decoder on FFmpeg's libraries (libavformat, libavcodec, libswscale): reads
-// a clip file and decodes every frame of its best video stream into straight RGBA at the clip's own
-// size, in display order with times from 0. It keeps nothing between calls.
+// a clip file and decodes every frame of its best video stream at load, in display order with times
+// from 0. The clip keeps its pictures as YUV 4:2:0 in 16x16 tiles, each distinct tile stored once
+// (held frames and still backgrounds cost next to nothing), and converts one picture to RGBA when
+// asked. The decoder keeps nothing between calls.
 #pragma once
 
 #include "platform/video.h"

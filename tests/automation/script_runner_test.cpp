@@ -13,6 +13,7 @@
 #include "engine/tap_area.h"
 #include "engine/tween.h"
 #include "engine/video_player.h"
+#include "support/rgba_clip.h"
 
 namespace qm {
 namespace {
@@ -195,10 +196,10 @@ TEST_F(ScriptRunnerTest, ExpectFailuresNameWhatWasFound) {
   Object& gone = scene->Create("GoneLamp");
   gone.Add<Sprite>();
   gone.SetActive(false);
-  auto clip = std::make_shared<VideoClip>();
+  auto clip = std::make_shared<test::RgbaClip>();
   clip->width = clip->height = 1;
-  clip->times = {0, 0.5};
-  clip->frames = {{0, 0, 0, 255}, {9, 9, 9, 255}};
+  clip->AddFrame(0, {0, 0, 0, 255});
+  clip->AddFrame(0.5, {9, 9, 9, 255});
   clip->length = 1;
   VideoPlayer& movie = scene->Create("Movie", Space::UI).Add<VideoPlayer>();
   movie.SetClip(clip);

@@ -1,25 +1,32 @@
 // The video player on the game clock: playing, pausing, stopping, seeking, the end of the clip,
 // what the draw list gets (and when its frame serial changes), and clips that cannot be loaded.
-// Clips here are made in memory by a decoder that fills each frame with its own index.
+// Clips here are made in memory by a decoder that fills each picture with the index of the frame
+// that first shows it; held frames show the picture before.
 #include "engine/video_player.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "backends/headless/headless_services.h"
 #include "engine/graphics.h"
 #include "support/log_capture.h"
+#include "support/rgba_clip.h"
 #include "test_scene.h"
 
 namespace qm {
 namespace {
 
-// Frames of 4x2 pixels, frame i filled with the byte i, at `fps`; or an error when `fail` is set.
+// Frames of 4x2 pixels at `fps`, frame i filled with the byte i unless it is `held` (then it
+// shows the picture before); or an error when `fail` is set.
 class MemoryDecoder : public VideoDecoder {
  public:
   int frames = 10;
   double fps = 10;
+  std::set<int> held;
   std::string fail;
   std::vector<std::filesystem::path> asked;
+  std::shared_ptr<const test::RgbaClip> made;
 
   std::shared_ptr<const VideoClip> Decode(const std::filesystem::path& file,
                                           std::string* error) override {
@@ -28,15 +35,15 @@ class MemoryDecoder : public VideoDecoder {
       *error = file.string() + ": " + fail;
       return nullptr;
     }
-    auto c = std::make_shared<VideoClip>();
+    auto c = std::make_shared<test::RgbaClip>();
     c->file = file.string();
     c->width = 4;
     c->height = 2;
-    for (int i = 0; i < frames; ++i) {
-      c->times.push_back(i / fps);
-      c->frames.emplace_back(4 * 2 * 4, static_cast<uint8_t>(i));
-    }
+    for (int i = 0; i < frames; ++i)
+      c->AddFrame(i / fps, std::vector<uint8_t>(4 * 2 * 4, static_cast<uint8_t>(i)),
+                  i > 0 && held.count(i));
     c->length = frames / fps;
+    made = c;
     return c;
   }
 };
@@ -47,7 +54,8 @@ struct VideoFixture : test::EngineFixture {
   VideoPlayer* player = nullptr;
   Object* object = nullptr;
 
-  VideoFixture() {
+  explicit VideoFixture(std::set<int> held = {}) {
+    decoder.held = std::move(held);
     engine.platform().video = &decoder;
     engine.platform().files = &files;
     object = &Make("Movie", Space::UI);
@@ -162,7 +170,9 @@ TEST(VideoPlayer, IsDrawnLikeASpriteAndItsSerialChangesOnlyWithTheFrame) {
   EXPECT_EQ(d.center, (Vec2{640, 1160}));  // the UI plane's origin is the screen's centre, y up
   EXPECT_EQ(d.size, (Vec2{540, 960}));
   EXPECT_FLOAT_EQ(d.color.a, 0.5f);
-  EXPECT_EQ(d.pixels, f.player->loaded()->frames[0].data());
+  ASSERT_NE(d.pixels, nullptr);
+  EXPECT_EQ(d.pixels, f.player->pixels());
+  EXPECT_EQ(std::vector<uint8_t>(d.pixels, d.pixels + 4 * 2 * 4), f.decoder.made->rgba[0]);
   EXPECT_EQ(d.pixels_w, 4);
   EXPECT_EQ(d.pixels_h, 2);
   EXPECT_EQ(d.image_id, f.player->image_id());
@@ -185,6 +195,58 @@ TEST(VideoPlayer, IsDrawnLikeASpriteAndItsSerialChangesOnlyWithTheFrame) {
   f.Frames(30);
   EXPECT_TRUE(f.Images().empty());
   EXPECT_DOUBLE_EQ(f.player->time(), 0);
+}
+
+TEST(VideoPlayer, ConvertsAPictureOnlyWhenThePictureShownChanges) {
+  // Frames 2, 3 and 7 hold the picture before: the pictures are 0 1 1 1 4 5 6 6 8 9.
+  VideoFixture f({2, 3, 7});
+  EXPECT_EQ(f.decoder.made->PictureCount(), 7u);
+  f.player->Pause();
+  // Forwards, then backwards, then seeks; drawn at each step. What is shown, whether the serial
+  // moved, and how many conversions the clip has had by then.
+  struct Step {
+    double t;
+    int shown;
+    bool new_serial;
+    size_t asked;
+  };
+  const Step steps[] = {
+      {0.0, 0, false, 1},  {0.05, 0, false, 1},  {0.1, 1, true, 2},   {0.2, 1, false, 2},
+      {0.35, 1, false, 2}, {0.4, 4, true, 3},    {0.5, 5, true, 4},   {0.6, 6, true, 5},
+      {0.7, 6, false, 5},  {0.8, 8, true, 6},    {0.95, 9, true, 7},  {0.75, 6, true, 8},
+      {0.65, 6, false, 8}, {0.3, 1, true, 9},    {0.15, 1, false, 9}, {0.0, 0, true, 10},
+      {1.0, 9, true, 11},  {0.99, 9, false, 11},
+  };
+  uint64_t serial = f.Images()[0].image_serial;
+  for (const Step& s : steps) {
+    f.player->SetTime(s.t);
+    const auto images = f.Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].pixels[0], s.shown) << "t=" << s.t;
+    EXPECT_EQ(images[0].image_serial != serial, s.new_serial) << "t=" << s.t;
+    EXPECT_EQ(f.decoder.made->asked, s.asked) << "t=" << s.t;
+    EXPECT_EQ(f.player->conversions(), s.asked) << "t=" << s.t;
+    serial = images[0].image_serial;
+  }
+  // Played on the game clock and drawn every frame, each picture is converted once.
+  f.player->SetTime(0);
+  const size_t before = f.player->conversions();
+  f.player->Play();
+  for (int i = 0; i < 70; ++i) {
+    f.Frames(1);
+    f.Images();
+  }
+  EXPECT_FALSE(f.player->playing());
+  EXPECT_EQ(f.player->conversions() - before, 7u);
+  // A new clip is converted afresh even where its picture number is the same.
+  auto other = std::make_shared<test::RgbaClip>();
+  other->width = 4;
+  other->height = 2;
+  other->AddFrame(0, std::vector<uint8_t>(4 * 2 * 4, 77));
+  other->length = 1;
+  f.player->SetClip(other);
+  f.player->SetTime(0);
+  EXPECT_EQ(f.ShownFrame(), 77);
 }
 
 TEST(VideoPlayer, AClipThatCannotBeHadIsLoggedAndShowsNothing) {

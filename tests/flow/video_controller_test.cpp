@@ -7,18 +7,16 @@
 #include <functional>
 
 #include "engine/test_scene.h"
+#include "support/rgba_clip.h"
 
 namespace qm {
 namespace {
 
 std::shared_ptr<const VideoClip> TenFrames() {
-  auto c = std::make_shared<VideoClip>();
+  auto c = std::make_shared<test::RgbaClip>();
   c->width = 2;
   c->height = 2;
-  for (int i = 0; i < 10; ++i) {
-    c->times.push_back(i / 10.0);
-    c->frames.emplace_back(16, static_cast<uint8_t>(i));
-  }
+  for (int i = 0; i < 10; ++i) c->AddFrame(i / 10.0, std::vector<uint8_t>(16, uint8_t(i)));
   c->length = 1.0;
   return c;
 }
