@@ -22,6 +22,7 @@
 #include "flow/ending_manager.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
+#include "support/rgba_clip.h"
 
 namespace qm {
 namespace {
@@ -250,11 +251,11 @@ TEST(EndingTrain, TheVideoPlaysFromItsStartWhileTheTownIsAwayAndStopsWithIt) {
   ASSERT_NE(s.em, nullptr);
   // A two-second clip of one-pixel frames in the scene's video player, played a little way already
   // (the tests have no decoder for the shipped clip).
-  auto clip = std::make_shared<VideoClip>();
+  auto clip = std::make_shared<test::RgbaClip>();
   clip->width = clip->height = 1;
   clip->length = 2;
-  clip->times = {0, 1};
-  clip->frames = {std::vector<uint8_t>(4, 255), std::vector<uint8_t>(4, 0)};
+  clip->AddFrame(0, std::vector<uint8_t>(4, 255));
+  clip->AddFrame(1, std::vector<uint8_t>(4, 0));
   ASSERT_NE(s.em->ending_movie, nullptr);
   VideoPlayer& movie = *s.em->ending_movie;
   movie.SetClip(clip);
