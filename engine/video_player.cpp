@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "engine/debug.h"
 #include "engine/engine.h"
@@ -20,13 +21,14 @@ VideoPlayer::VideoPlayer() : id_(next_player_id++) {}
 
 std::string VideoPlayer::Describe() const {
   const char* state = playing_ ? "playing" : started_ ? "paused" : "stopped";
-  if (!clip_) return fmt::format("video={} (no clip) {}", clip, state);
+  if (!clip_)
+    return fmt::format("video={} ({}) {}", clip, pending_.valid() ? "decoding" : "no clip", state);
   return fmt::format("video={} t={:.3f}/{:.3f} frame={} {} order={}", clip, time_, clip_->length,
                      frame_, state, order);
 }
 
 void VideoPlayer::Awake() {
-  if (clip_) return;
+  if (clip_ || pending_.valid()) return;
   Platform& p = engine().platform();
   const std::string name = clip + std::string(kExtension);
   if (!p.files) {
@@ -40,16 +42,29 @@ void VideoPlayer::Awake() {
                           owner().name());
     return;
   }
-  std::string error;
-  std::shared_ptr<const VideoClip> c = p.video->Decode(file, &error);
-  if (!c) {
-    Debug::LogErrorFormat("{} (video on \"{}\"; it shows nothing)", error, owner().name());
+  // The decoder outlives every scene (it is the app's); the future's end waits for the thread,
+  // so a scene left while its clip decodes waits for that decode before it goes.
+  VideoDecoder* decoder = p.video;
+  pending_ = std::async(std::launch::async, [decoder, file] {
+    Decoded d;
+    d.clip = decoder->Decode(file, &d.error);
+    return d;
+  });
+}
+
+void VideoPlayer::TakeDecoded(bool wait) {
+  if (!pending_.valid()) return;
+  if (!wait && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  Decoded d = pending_.get();
+  if (!d.clip) {
+    Debug::LogErrorFormat("{} (video on \"{}\"; it shows nothing)", d.error, owner().name());
     return;
   }
-  SetClip(std::move(c));
+  SetClip(std::move(d.clip));
 }
 
 void VideoPlayer::SetClip(std::shared_ptr<const VideoClip> c) {
+  if (pending_.valid()) pending_.wait(), pending_ = {};
   clip_ = c && c->FrameCount() > 0 ? std::move(c) : nullptr;
   converted_ = kNone;
   rgba_.clear();
@@ -71,29 +86,34 @@ const uint8_t* VideoPlayer::pixels() const {
 }
 
 void VideoPlayer::Update() {
+  TakeDecoded(false);
   if (!playing_) return;
   SetTime(time_ + engine().delta_time());
   if (time_ >= length()) playing_ = false;
 }
 
 void VideoPlayer::Play() {
+  TakeDecoded(true);
   if (time_ >= length()) SetTime(0);
   started_ = true;
   playing_ = clip_ != nullptr;
 }
 
 void VideoPlayer::Pause() {
+  TakeDecoded(true);
   started_ = true;
   playing_ = false;
 }
 
 void VideoPlayer::Stop() {
+  TakeDecoded(true);
   playing_ = false;
   started_ = false;
   SetTime(0);
 }
 
 void VideoPlayer::SetTime(double t) {
+  TakeDecoded(true);
   ShowFrameAt(std::clamp(t, 0.0, length()));
 }
 

@@ -1,10 +1,13 @@
 // A video clip shown on a scene object like a sprite (at the object's position, size and order),
 // played on the game clock. The clip, content/video/<clip>.webm, is decoded whole through the
-// platform's decoder when the scene wakes; the player keeps one RGBA image, the picture shown,
-// refilled from the clip only when that picture changes. It does not decode or draw anything.
+// platform's decoder on a worker thread from the moment the scene wakes, so that the scene change
+// does not wait for it; the first operation that needs the clip before it is there waits for it.
+// The player keeps one RGBA image, the picture shown, refilled from the clip only when that
+// picture changes. It does not decode or draw anything itself.
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,12 +36,16 @@ class VideoPlayer : public Component {
   bool WantsUpdate() const override { return true; }
   std::string Describe() const override;
 
-  // Loads the clip. A missing decoder, file or a broken clip is logged as an error naming the
-  // file; the player then has no frames, a length of 0, and shows nothing.
+  // Starts decoding the clip on a worker thread. A missing decoder, file or a broken clip is
+  // logged (when the decode ends) as an error naming the file; the player then has no frames, a
+  // length of 0, and shows nothing.
   void Awake() override;
-  // Advances the time by the frame's time while playing; at the end it stays on the last frame.
+  // Takes the clip once its decode has ended; advances the time by the frame's time while
+  // playing; at the end it stays on the last frame.
   void Update() override;
 
+  // Play, Pause, Stop and SetTime first wait for a decode still running (headless runs, whose
+  // clock outruns the decode, stay exact).
   // Plays from the current time (from 0 when it is at the end).
   void Play();
   // Holds the current frame, shown.
@@ -67,11 +74,22 @@ class VideoPlayer : public Component {
   uint64_t image_id() const { return id_; }
   uint64_t frame_serial() const { return serial_; }
 
-  // Uses an already decoded clip (tests and benchmarks; Awake leaves it alone).
+  // Uses an already decoded clip (tests and benchmarks; Awake leaves it alone, and a decode
+  // still running is dropped).
   void SetClip(std::shared_ptr<const VideoClip> c);
+  // Whether the clip is still being decoded; WaitForClip waits for the decode and takes its clip.
+  bool decoding() const { return pending_.valid(); }
+  void WaitForClip() { TakeDecoded(true); }
 
  private:
   void ShowFrameAt(double t);
+  // Takes the decoded clip (or logs why there is none). With `wait`, waits for the decode.
+  void TakeDecoded(bool wait);
+  struct Decoded {
+    std::shared_ptr<const VideoClip> clip;
+    std::string error;
+  };
+  std::future<Decoded> pending_;
 
   std::shared_ptr<const VideoClip> clip_;
   double time_ = 0;

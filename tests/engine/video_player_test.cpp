@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "backends/headless/headless_services.h"
 #include "engine/graphics.h"
@@ -64,6 +67,7 @@ struct VideoFixture : test::EngineFixture {
     player->size = {540, 960};
     player->order = 7;
     player->Awake();
+    player->WaitForClip();
   }
   // The image items of the current draw list.
   std::vector<DrawItem> Images() const {
@@ -90,6 +94,50 @@ TEST(VideoPlayer, LoadsItsClipFromTheVideoFolderWhenItWakes) {
   EXPECT_EQ(f.ShownFrame(), -1);
   EXPECT_FALSE(f.player->playing());
   EXPECT_DOUBLE_EQ(f.player->time(), 0);
+}
+
+// A decoder that holds every decode until the test lets it go.
+class GatedDecoder : public MemoryDecoder {
+ public:
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::shared_ptr<const VideoClip> Decode(const std::filesystem::path& file,
+                                          std::string* error) override {
+    opened.wait();
+    return MemoryDecoder::Decode(file, error);
+  }
+};
+
+TEST(VideoPlayer, DecodesOnAWorkerThreadWhileTheFramesGoOnAndPlayWaitsForIt) {
+  for (bool play_early : {false, true}) {
+    test::EngineFixture f;
+    GatedDecoder decoder;
+    DiskFiles files{"/tmp/unused", "/tmp/unused", "/content"};
+    f.engine.platform().video = &decoder;
+    f.engine.platform().files = &files;
+    VideoPlayer& p = f.Make("Movie", Space::UI).Add<VideoPlayer>();
+    p.clip = "opening";
+    p.Awake();  // returns while the decoder is held
+    f.Frames(5);
+    EXPECT_TRUE(p.decoding());
+    EXPECT_FALSE(p.loaded());
+    EXPECT_DOUBLE_EQ(p.length(), 0);
+    decoder.gate.set_value();
+    if (play_early) {
+      p.Play();  // waits for the decode, then plays from its start
+      EXPECT_TRUE(p.playing());
+    } else {
+      // Taken by the frames once it is there, without a call that needs it.
+      for (int i = 0; i < 600 && p.decoding(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        f.Frames(1);
+      }
+      EXPECT_FALSE(p.playing());
+    }
+    EXPECT_FALSE(p.decoding()) << play_early;
+    ASSERT_TRUE(p.loaded()) << play_early;
+    EXPECT_DOUBLE_EQ(p.length(), 1.0);
+  }
 }
 
 TEST(VideoPlayer, PlaysOnTheGameClockAndHoldsTheLastFrameAtTheEnd) {
@@ -270,6 +318,7 @@ TEST(VideoPlayer, AClipThatCannotBeHadIsLoggedAndShowsNothing) {
     VideoPlayer& p = f.Make("Movie", Space::UI).Add<VideoPlayer>();
     p.clip = "opening";
     p.Awake();
+    p.WaitForClip();  // the decode's failure is logged when it ends
     ASSERT_EQ(log.lines().size(), 1u) << c.name;
     EXPECT_EQ(log.lines()[0].rfind("error: ", 0), 0u) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];

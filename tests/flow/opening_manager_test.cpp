@@ -92,6 +92,7 @@ TEST_F(OpeningScene, StartsBlackWithBothBarsOutThenTellsTheOpeningText) {
   EXPECT_EQ(gm->up_screen->now_up, "TextUp");
   EXPECT_EQ(Message().rfind("Wake up!", 0), 0u) << Message();
   EXPECT_EQ(gm->opening_movie->clip, "opening");
+  gm->opening_movie->WaitForClip();  // decoded on a worker thread from the scene's start
   EXPECT_TRUE(gm->opening_movie->loaded());
   EXPECT_FALSE(gm->opening_movie->shown());
 }
