@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "core/item_manager.h"
 #include "core/screen_manager.h"
 #include "core/ui_manager.h"
+#include "core/ui_text.h"
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/graphics.h"
@@ -59,6 +61,16 @@ void Manager03::Awake() {
   }
 }
 
+void Manager03::CloseMessage() {
+  // The town's remark on the tapped thing may still be typing: stop it and free the close-up
+  // at once, as the end of a text does, so the next tap is not lost.
+  if (ui && ui->text) ui->text->StopScroll();
+  TextClose();
+  if (up_screen && up_screen->blocker) up_screen->blocker->SetActive(false);
+  if (item) item->ItemBtnActive(true);
+  if (ui && ui->tool) ui->tool->ChangeBtnAction("back");
+}
+
 void Manager03::LocationEvent(int screen_num) {
   StageScript::LocationEvent(screen_num);
   if (screen_num != 5 || !Shown(st03_btnright)) return;
@@ -90,13 +102,14 @@ void Manager03::MoveBicycle(int num) {
 void Manager03::UseDriver01() {
   Object* second = At(st03_icebase_screw, 1);
   if (!Shown(second) && get_scissors == 0) {
-    TextClose();
+    CloseMessage();
     UpscreenShow(inside_, "soundoff");
     audio().Play(lid_sound_);
   } else if (Selected(driver_) && Shown(second)) {
+    CloseMessage();
     Run(ScrewRemove01(), "ScrewRemove01");
   } else if (get_scissors == 1) {
-    TextClose();
+    CloseMessage();
   }
 }
 
@@ -115,10 +128,12 @@ Seq Manager03::ScrewRemove01() {
 
 void Manager03::UseDriver02() {
   Object* screw = up_screen ? up_screen->sc02_screw : nullptr;
-  if (Selected(driver_) && Shown(screw))
+  if (Selected(driver_) && Shown(screw)) {
+    CloseMessage();
     Run(ScrewRemove02(), "ScrewRemove02");
-  else if (!Shown(screw))
-    TextClose();
+  } else if (!Shown(screw)) {
+    CloseMessage();
+  }
 }
 
 Seq Manager03::ScrewRemove02() {

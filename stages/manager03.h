@@ -55,6 +55,9 @@ class Manager03 : public StageScript {
   void CloseLetters();
 
  private:
+  // "Close the message window" of the rules above, for a thing the town also remarks on.
+  void CloseMessage();
+
   const LineRef& screws_out_ = UseLine("Stage.counter_open");
   const LineRef& magazine_cut_ = UseLine("Stage.magazine_cut");
   const LineRef& lock_screw_out_ = UseLine("Stage.lock_open");
