@@ -9,6 +9,7 @@
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/graphics.h"
+#include "locks/letter_panel.h"
 #include "loader/component_registry.h"
 #include "persistence/my_extention.h"
 #include "platform/audio.h"
@@ -167,6 +168,8 @@ Seq Manager03::CutMagazine() {
 
 void Manager03::CloseLetters() {
   if (!Shown(st03_input_obj_02)) return;
+  // What was typed so far goes: the panel shows its placeholder when it is brought up again.
+  if (auto* panel = st03_input_obj_02->Get<LetterPanel>()) panel->InitInput();
   Show(st03_input_obj_02, false);
   EventMode(false);
 }
