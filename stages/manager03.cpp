@@ -9,8 +9,8 @@
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/graphics.h"
-#include "locks/letter_panel.h"
 #include "loader/component_registry.h"
+#include "locks/letter_panel.h"
 #include "persistence/my_extention.h"
 #include "platform/audio.h"
 
