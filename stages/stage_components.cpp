@@ -4,6 +4,7 @@
 #include "stages/manager00.h"
 #include "stages/manager01.h"
 #include "stages/manager03.h"
+#include "stages/manager04.h"
 
 namespace qm {
 
@@ -11,6 +12,7 @@ void RegisterStageComponents(ComponentRegistry& r) {
   RegisterStage00(r);
   RegisterStage01(r);
   RegisterStage03(r);
+  RegisterStage04(r);
 }
 
 }  // namespace qm
