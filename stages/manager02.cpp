@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "core/screen_manager.h"
 #include "core/ui_manager.h"
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
@@ -67,6 +68,9 @@ void Manager02::Bind(Manager02& self, Binder& b) {
 void Manager02::Awake() {
   StageScript::Awake();
   if (up_screen) Show(up_screen->sc02_bender_sign, false);
+  // The cafe's sign was cleaned in the morning (stage 1): no white paint on it any more.
+  if (screen) Show(screen->sc01_signwhite, false);
+  if (up_screen) Show(up_screen->sc01_signwhite, false);
 }
 
 // The money picked up in stage 1 and not spent comes along silently (the scene's start_items,

@@ -48,7 +48,7 @@ class Manager02 : public StageScript {
   std::string_view TypeName() const override { return kTypeName; }
 
   // --- hooks ---
-  // The machine's sold-out plate hidden until the drink has come out.
+  // The machine's plate hidden until the drink has come out; the cafe's sign without its paint.
   void Awake() override;
   Seq Start() override;
   void LocationEvent(int screen_num) override;
