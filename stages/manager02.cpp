@@ -286,7 +286,10 @@ Seq Manager02::FirePaper() {
   if (st02_paper_02) st02_paper_02->PlayForward();
   co_await Wait{2.0};
   EventMode(false);
-  // GetPaper2: the burnt paper, with its map showing.
+  GetPaper2();
+}
+
+void Manager02::GetPaper2() {
   ItemUse(paper_);
   ItemGet(burnt_, true);
   UpscreenClose();

@@ -76,10 +76,15 @@ class Manager02 : public StageScript {
 
   // --- the paper and the map ---
   Seq FirePaper();
+  // The burnt paper out of the warmed one, with its map showing.
+  void GetPaper2();
   void UsePaper2();
   Seq ClearEvent();
+  // The clear chain's "Joint" sequence: the stage pattern's, unchanged.
+  Seq ClearEvent2() { return JointSequence(); }
 
  protected:
+  Seq JointStep() override { return ClearEvent2(); }
   void OnTag(const std::string& tag) override;
 
  private:
