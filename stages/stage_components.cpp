@@ -3,6 +3,7 @@
 #include "loader/component_registry.h"
 #include "stages/manager00.h"
 #include "stages/manager01.h"
+#include "stages/manager02.h"
 #include "stages/manager03.h"
 #include "stages/manager04.h"
 
@@ -11,6 +12,7 @@ namespace qm {
 void RegisterStageComponents(ComponentRegistry& r) {
   RegisterStage00(r);
   RegisterStage01(r);
+  RegisterStage02(r);
   RegisterStage03(r);
   RegisterStage04(r);
 }
