@@ -21,12 +21,34 @@ class HttpRequest {
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// How one request is made. A request that has not finished within the time-out fails.
+struct HttpOptions {
+  HttpHeaders headers;
+  int max_redirects = 5;  // redirects followed at most; 0: a redirect is returned as the answer
+  double timeout_seconds = 30.0;
+};
+
+// "k=v&k2=v2" with every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) percent-encoded.
+std::string QueryString(const FormFields& fields);
 
 class Http {
  public:
   virtual ~Http() = default;
   virtual std::unique_ptr<HttpRequest> Get(const std::string& url) = 0;
   virtual std::unique_ptr<HttpRequest> Post(const std::string& url, const FormFields& form) = 0;
+  // With options; a client with no network has nothing to apply them to and ignores them.
+  virtual std::unique_ptr<HttpRequest> Get(const std::string& url, const HttpOptions&) {
+    return Get(url);
+  }
+  virtual std::unique_ptr<HttpRequest> Post(const std::string& url, const FormFields& form,
+                                            const HttpOptions&) {
+    return Post(url, form);
+  }
+  // The certificate authorities trusted for https (a file of PEM certificates); empty: the
+  // system's. Peer and host name are always verified.
+  virtual void SetCaFile(const std::string& path) { (void)path; }
   virtual void Update() {}
 };
 
