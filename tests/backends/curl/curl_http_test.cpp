@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +24,12 @@ using Clock = std::chrono::steady_clock;
 
 class LocalServer {
  public:
-  LocalServer() {
+  // With a certificate and key it speaks https.
+  explicit LocalServer(const std::string& cert = "", const std::string& key = "")
+      : owned_(cert.empty() ? std::make_unique<httplib::Server>()
+                            : std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())),
+        svr_(*owned_),
+        scheme_(cert.empty() ? "http" : "https") {
     svr_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello", "text/plain");
     });
@@ -53,6 +61,9 @@ class LocalServer {
       svr_.Get("/r" + std::to_string(i),
                [next](const httplib::Request&, httplib::Response& res) { res.set_redirect(next); });
     }
+    svr_.Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_redirect(req.get_param_value("u"));
+    });
     svr_.Get("/slow", [](const httplib::Request& req, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       res.set_content("late " + req.get_param_value("id"), "text/plain");
@@ -67,11 +78,13 @@ class LocalServer {
     thread_.join();
   }
   std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
   }
 
  private:
-  httplib::Server svr_;
+  std::unique_ptr<httplib::Server> owned_;
+  httplib::Server& svr_;
+  std::string scheme_;
   int port_ = -1;
   std::thread thread_;
 };
@@ -337,6 +350,70 @@ TEST_F(CurlHttpTest, AFrameNeverWaitsForASlowServer) {
   EXPECT_FALSE(req->Done()) << "the server answers after a second";
   Pump(http, {req.get()});
   EXPECT_EQ(req->Body(), "late 9");
+}
+
+// A self-signed certificate for 127.0.0.1, made for the run.
+class CurlHttpsTest : public CurlHttpTest {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                     ("qm_curl_https_" + std::to_string(getpid())));
+    std::filesystem::create_directories(*dir_);
+    std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        (*dir_ / "key.pem").string() + "' -out '" + (*dir_ / "cert.pem").string() +
+        "' >/dev/null 2>&1";
+    made_ = std::system(cmd.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*dir_);
+    delete dir_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(made_) << "could not make a test certificate with the openssl command";
+    secure = std::make_unique<LocalServer>(Cert(), (*dir_ / "key.pem").string());
+  }
+  static std::string Cert() { return (*dir_ / "cert.pem").string(); }
+  std::unique_ptr<LocalServer> secure;
+  CurlHttp client;  // closed before the servers, so they need not wait out its open connections
+  static inline std::filesystem::path* dir_ = nullptr;
+  static inline bool made_ = false;
+};
+
+TEST_F(CurlHttpsTest, ThePeerIsVerifiedAgainstTheConfiguredAuthorities) {
+  auto untrusted = client.Get(secure->Url("/hello"));
+  Pump(client, {untrusted.get()});
+  EXPECT_TRUE(untrusted->Failed()) << "a self-signed certificate is not trusted by default";
+
+  client.SetCaFile(Cert());
+  auto trusted = client.Get(secure->Url("/hello"));
+  auto posted = client.Post(secure->Url("/echo"), {{"a", "b c"}});
+  // The certificate names 127.0.0.1 only: another name for the same server is refused.
+  std::string port = secure->Url("").substr(std::string("https://127.0.0.1:").size());
+  auto wrong_name = client.Get("https://localhost:" + port + "/hello");
+  Pump(client, {trusted.get(), posted.get(), wrong_name.get()});
+  EXPECT_FALSE(trusted->Failed()) << trusted->Error();
+  EXPECT_EQ(trusted->Body(), "hello");
+  EXPECT_EQ(posted->Body(), "a=b%20c");
+  EXPECT_TRUE(wrong_name->Failed());
+  EXPECT_NE(untrusted->Error().find("certificate"), std::string::npos) << untrusted->Error();
+  EXPECT_NE(wrong_name->Error().find("localhost"), std::string::npos) << wrong_name->Error();
+}
+
+TEST_F(CurlHttpsTest, ARedirectNeverLeavesHttpsForHttp) {
+  client.SetCaFile(Cert());
+  auto down = client.Get(secure->Url("/to?" + QueryString({{"u", server.Url("/hello")}})));
+  auto up = client.Get(server.Url("/to?" + QueryString({{"u", secure->Url("/hello")}})));
+  auto within = client.Get(secure->Url("/r2"));
+  Pump(client, {down.get(), up.get(), within.get()});
+  EXPECT_TRUE(down->Failed());
+  EXPECT_NE(down->Error().find("Protocol \"http\""), std::string::npos) << down->Error();
+  EXPECT_TRUE(down->Body().empty());
+  EXPECT_FALSE(up->Failed()) << up->Error();
+  EXPECT_EQ(up->Body(), "hello");
+  EXPECT_FALSE(within->Failed()) << within->Error();
+  EXPECT_EQ(within->Body(), "hello");
 }
 
 TEST(CurlHttpClient, ClosingTheClientFailsWhatIsStillInFlight) {
