@@ -51,6 +51,8 @@ class HeadlessHost : public Host {
 // Every request fails at once as if the network were down.
 class OfflineHttp : public Http {
  public:
+  using Http::Get;
+  using Http::Post;
   std::unique_ptr<HttpRequest> Get(const std::string& url) override;
   std::unique_ptr<HttpRequest> Post(const std::string& url, const FormFields& form) override;
   std::vector<std::string> requested;
