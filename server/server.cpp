@@ -112,7 +112,14 @@ Server::Server(Options options)
 
     nlohmann::json line = {{"method", req.method}, {"path", req.path}, {"query", query}};
     nlohmann::json headers = nlohmann::json::object();
-    for (const auto& [name, value] : req.headers) headers[name] = value;
+    for (const auto& [name, value] : req.headers) {
+      // The library adds the socket's addresses as headers; they were not sent.
+      if (name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
+          name == "REMOTE_PORT") {
+        continue;
+      }
+      headers[name] = value;
+    }
     line["headers"] = headers;
     nlohmann::json fields = nlohmann::json::array();
     for (const auto& [key, value] : form) fields.push_back({key, value});
@@ -177,9 +184,17 @@ int Server::Start() {
   if (port <= 0) {
     throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(options_.port));
   }
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  listen_ended_ = false;
+  thread_ = std::thread([this] {
+    http_->listen_after_bind();
+    listen_ended_ = true;
+  });
   // stop() before the loop runs would be lost and leave the loop running for good.
-  while (!http_->is_running()) std::this_thread::yield();
+  while (!http_->is_running() && !listen_ended_) std::this_thread::yield();
+  if (listen_ended_) {
+    thread_.join();
+    throw std::runtime_error("cannot serve on 127.0.0.1:" + std::to_string(port));
+  }
   return port;
 }
 

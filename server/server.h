@@ -3,6 +3,7 @@
 // It does not know what the answers mean; the data folder holds them as the game expects them.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -55,6 +56,7 @@ class Server {
   Faults faults_;
   std::unique_ptr<httplib::SSLServer> http_;
   std::thread thread_;
+  std::atomic<bool> listen_ended_{false};
   std::mutex log_mutex_;
   std::ofstream log_;
 };

@@ -193,6 +193,7 @@ TEST_F(ServerTest, LogsEachRequestAsOneJsonLine) {
   EXPECT_EQ(lines[0]["query"], "version=100&os=android");
   EXPECT_EQ(lines[0]["headers"]["X-Probe"], "value \"with\" quotes");
   EXPECT_EQ(lines[0]["form"], nlohmann::json::array());
+  EXPECT_FALSE(lines[0]["headers"].contains("REMOTE_ADDR"));
 
   EXPECT_EQ(lines[1]["method"], "POST");
   EXPECT_EQ(lines[1]["path"], "/api/escape/appli_log.php");
