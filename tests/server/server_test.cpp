@@ -88,6 +88,7 @@ TEST_F(ServerTest, AnswersGetsFromTheDataFolderAndUnknownPathsWith404) {
        "text/plain; charset=utf-8"},
       {"/app/orvoads.php?appid=b&version=100&os=Android", 200, "app/orvoads.php",
        "text/html; charset=utf-8"},
+      {"/velmarisk/init_and.php?version=100", 200, "velmarisk/init_and.php", "application/xml"},
       {"/velmarisk/json/nothing.json", 404, "", ""},
       {"/app/quenmora/", 404, "", ""},
       {"/app/../README.md", 404, "", ""},
