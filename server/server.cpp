@@ -1,0 +1,213 @@
+#include "server/server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+namespace qm::server {
+namespace {
+
+// The form fields of an urlencoded body in the order they were sent.
+Form ParseForm(const std::string& body) {
+  Form form;
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      const size_t eq = pair.find('=');
+      const std::string key = pair.substr(0, eq);
+      const std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+      form.emplace_back(httplib::detail::decode_url(key, true),
+                        httplib::detail::decode_url(value, true));
+    }
+    start = end + 1;
+  }
+  return form;
+}
+
+std::string RawQuery(const std::string& target) {
+  const size_t q = target.find('?');
+  return q == std::string::npos ? std::string() : target.substr(q + 1);
+}
+
+// The file under `data_dir` that answers `path`, or empty when none may (a missing file, a
+// folder, or a path that climbs out of the folder).
+std::filesystem::path FileFor(const std::filesystem::path& data_dir, const std::string& path) {
+  if (path.empty() || path.front() != '/' || path.back() == '/') return {};
+  const std::filesystem::path relative(path.substr(1));
+  for (const auto& part : relative) {
+    if (part == ".." || part == ".") return {};
+  }
+  std::filesystem::path file = data_dir / relative;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return {};
+  return file;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": cannot read");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The answers are scripts' outputs on the real servers, so the type follows the content.
+std::string ContentType(const std::filesystem::path& file, const std::string& body) {
+  const std::string ext = file.extension().string();
+  if (ext == ".json") return "application/json";
+  if (ext == ".xml") return "application/xml";
+  if (ext == ".html") return "text/html; charset=utf-8";
+  const size_t first = body.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && (body[first] == '{' || body[first] == '[')) {
+    return "application/json";
+  }
+  const size_t from = first == std::string::npos ? 0 : first;
+  if (body.compare(from, 5, "<?xml") == 0) return "application/xml";
+  if (body.compare(from, 9, "<!DOCTYPE") == 0) return "text/html; charset=utf-8";
+  return "text/plain; charset=utf-8";
+}
+
+std::string Garbage(size_t length) {
+  std::string bytes(length, '\0');
+  unsigned state = 0x9e3779b9u;
+  for (auto& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Server::Server(Options options)
+    : options_(std::move(options)),
+      certs_(EnsureCertificates(options_.state_dir)),
+      store_(options_.state_dir / "received.sqlite3") {
+  if (!std::filesystem::is_directory(options_.data_dir)) {
+    throw std::runtime_error(options_.data_dir.string() + ": data folder not found");
+  }
+  if (!options_.faults_file.empty()) faults_.LoadFile(options_.faults_file);
+  if (!options_.log_file.empty()) {
+    log_.open(options_.log_file, std::ios::app);
+    if (!log_) throw std::runtime_error(options_.log_file.string() + ": cannot open the log");
+  }
+  http_ =
+      std::make_unique<httplib::SSLServer>(certs_.server_cert.c_str(), certs_.server_key.c_str());
+  if (!http_->is_valid()) {
+    throw std::runtime_error(certs_.server_cert.string() + ": TLS setup failed");
+  }
+
+  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    const bool is_form =
+        req.method == "POST" &&
+        req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+    const Form form = is_form ? ParseForm(req.body) : Form{};
+    const std::string query = RawQuery(req.target);
+
+    nlohmann::json line = {{"method", req.method}, {"path", req.path}, {"query", query}};
+    nlohmann::json headers = nlohmann::json::object();
+    for (const auto& [name, value] : req.headers) {
+      // The library adds the socket's addresses as headers; they were not sent.
+      if (name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
+          name == "REMOTE_PORT") {
+        continue;
+      }
+      headers[name] = value;
+    }
+    line["headers"] = headers;
+    nlohmann::json fields = nlohmann::json::array();
+    for (const auto& [key, value] : form) fields.push_back({key, value});
+    line["form"] = fields;
+    LogLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+
+    if (req.path == kFaultsAdminPath) {
+      if (req.method != "POST") {
+        res.status = 405;
+        return;
+      }
+      try {
+        faults_.Replace(req.body, kFaultsAdminPath);
+        res.set_content("ok\n", "text/plain");
+      } catch (const std::exception& e) {
+        res.status = 400;
+        res.set_content(std::string(e.what()) + "\n", "text/plain");
+      }
+      return;
+    }
+
+    const std::optional<Fault> fault = faults_.Find(req.path);
+    if (fault && fault->delay_ms > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
+    }
+
+    const std::filesystem::path file = FileFor(options_.data_dir, req.path);
+    std::string body;
+    std::string type = "text/plain; charset=utf-8";
+    if (file.empty()) {
+      res.status = 404;
+      body = "not found\n";
+    } else {
+      if (req.method == "POST") store_.Record(req.method, req.path, query, form);
+      body = ReadFile(file);
+      type = ContentType(file, body);
+      res.status = 200;
+    }
+
+    if (fault && fault->status != 0) res.status = fault->status;
+    if (fault && fault->garbage) body = Garbage(body.size() < 64 ? 64 : body.size());
+    if (fault && fault->drop) {
+      // Headers promise a body that never comes: the connection closes after them.
+      res.set_content_provider(body.size() + 1, type,
+                               [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
+    res.set_content(body, type);
+  };
+  http_->Get(R"(.*)", handle);
+  http_->Post(R"(.*)", handle);
+}
+
+Server::~Server() {
+  Stop();
+}
+
+int Server::Start() {
+  const int port = options_.port == 0
+                       ? http_->bind_to_any_port("127.0.0.1")
+                       : (http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
+  if (port <= 0) {
+    throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(options_.port));
+  }
+  listen_ended_ = false;
+  thread_ = std::thread([this] {
+    http_->listen_after_bind();
+    listen_ended_ = true;
+  });
+  // stop() before the loop runs would be lost and leave the loop running for good.
+  while (!http_->is_running() && !listen_ended_) std::this_thread::yield();
+  if (listen_ended_) {
+    thread_.join();
+    throw std::runtime_error("cannot serve on 127.0.0.1:" + std::to_string(port));
+  }
+  return port;
+}
+
+void Server::Stop() {
+  if (http_) http_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Server::LogLine(const std::string& line) {
+  std::lock_guard lock(log_mutex_);
+  if (!log_.is_open()) return;
+  log_ << line << '\n';
+  log_.flush();
+}
+
+}  // namespace qm::server
