@@ -16,11 +16,11 @@ void Faults::Replace(const std::string& json_text, const std::string& source) {
   }
   if (!doc.is_object()) throw std::runtime_error(source + ": expected an object of paths");
   std::map<std::string, Fault> parsed;
-  for (const auto& [path, spec] : doc.items()) {
+  for (const auto& [path, entry] : doc.items()) {
     const std::string where = source + ": \"" + path + "\"";
-    if (!spec.is_object()) throw std::runtime_error(where + ": expected an object");
+    if (!entry.is_object()) throw std::runtime_error(where + ": expected an object");
     Fault fault;
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : entry.items()) {
       if (key == "status" && value.is_number_integer() && value.get<int>() >= 100 &&
           value.get<int>() <= 599) {
         fault.status = value.get<int>();
