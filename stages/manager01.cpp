@@ -8,6 +8,7 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
+#include "kit/object_switches.h"
 #include "loader/component_registry.h"
 #include "persistence/my_extention.h"
 #include "persistence/save_keys.h"
@@ -17,16 +18,6 @@ namespace qm {
 
 namespace {
 
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-Object* At(const std::vector<Object*>& list, size_t i) {
-  return i < list.size() ? list[i] : nullptr;
-}
-void Drawn(Object* o, bool on) {
-  if (!o) return;
-  if (auto* s = o->Get<Sprite>()) s->visible = on;
-}
 void PlayFromStart(Object* o) {
   if (Tween* t = o ? o->Get<Tween>() : nullptr) t->PlayFromStart(true);
 }

@@ -9,6 +9,7 @@
 #include "engine/graphics.h"
 #include "engine/sprite_switcher.h"
 #include "engine/tween.h"
+#include "kit/object_switches.h"
 #include "loader/component_registry.h"
 #include "persistence/my_extention.h"
 #include "persistence/save_keys.h"
@@ -18,16 +19,6 @@ namespace qm {
 
 namespace {
 
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-Object* At(const std::vector<Object*>& list, size_t i) {
-  return i < list.size() ? list[i] : nullptr;
-}
-void Drawn(Object* o, bool on) {
-  if (!o) return;
-  if (auto* s = o->Get<Sprite>()) s->visible = on;
-}
 bool Shown(const Object* o) {
   return o && o->ActiveInHierarchy();
 }

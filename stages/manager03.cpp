@@ -9,6 +9,7 @@
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/graphics.h"
+#include "kit/object_switches.h"
 #include "loader/component_registry.h"
 #include "locks/letter_panel.h"
 #include "persistence/my_extention.h"
@@ -18,16 +19,6 @@ namespace qm {
 
 namespace {
 
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-Object* At(const std::vector<Object*>& list, size_t i) {
-  return i < list.size() ? list[i] : nullptr;
-}
-void Drawn(Object* o, bool on) {
-  if (!o) return;
-  if (auto* s = o->Get<Sprite>()) s->visible = on;
-}
 bool Shown(Object* o) {
   return o && o->active_self();
 }

@@ -12,6 +12,7 @@
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
+#include "kit/object_switches.h"
 #include "loader/component_registry.h"
 #include "locks/number_panel.h"
 #include "persistence/my_extention.h"
@@ -21,16 +22,6 @@ namespace qm {
 
 namespace {
 
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-Object* At(const std::vector<Object*>& list, size_t i) {
-  return i < list.size() ? list[i] : nullptr;
-}
-void Drawn(Object* o, bool on) {
-  if (!o) return;
-  if (auto* s = o->Get<Sprite>()) s->visible = on;
-}
 bool Hidden(const Object* o) {
   return o && !o->active_self();
 }
