@@ -50,6 +50,9 @@ class Http {
   // system's. Peer and host name are always verified.
   virtual void SetCaFile(const std::string& path) { (void)path; }
   virtual void Update() {}
+  // Requests started and not yet finished or aborted. While any is in flight a headless run paces
+  // its clock to real time, so time-outs mean what they mean in play.
+  virtual size_t InFlight() const { return 0; }
 };
 
 }  // namespace qm

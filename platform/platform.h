@@ -9,6 +9,7 @@
 #include "platform/http.h"
 #include "platform/prefs.h"
 #include "platform/renderer.h"
+#include "platform/service_config.h"
 #include "platform/sound_backend.h"
 #include "platform/video.h"
 #include "platform/webview.h"
@@ -25,8 +26,9 @@ struct Platform {
   Http* http = nullptr;
   Ads* ads = nullptr;
   WebView* webview = nullptr;
-  VideoDecoder* video = nullptr;  // null: video objects show nothing
-  Renderer* renderer = nullptr;   // null when nothing is drawn (headless)
+  VideoDecoder* video = nullptr;            // null: video objects show nothing
+  Renderer* renderer = nullptr;             // null when nothing is drawn (headless)
+  const ServiceConfig* services = nullptr;  // null: no servers configured (nothing is sent)
 };
 
 }  // namespace qm

@@ -31,7 +31,7 @@ class CurlHttp : public Http {
   void Update() override;
 
   // Requests handed to curl and not yet finished or aborted.
-  size_t InFlight() const { return active_.size(); }
+  size_t InFlight() const override { return active_.size(); }
 
  private:
   std::unique_ptr<HttpRequest> Start(const std::string& url, const std::string* post_body,
