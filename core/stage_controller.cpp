@@ -13,12 +13,7 @@ namespace qm {
 
 void StageController::Awake() {
   GameManager::Awake();
-  if (ui && ui->tool) {
-    if (ui->tool->top.obj) top_fade = ui->tool->top.obj->Get<UI_Fade>();
-    if (ui->tool->bottom.obj) bottom_fade = ui->tool->bottom.obj->Get<UI_Fade>();
-  }
-  if (top_fade) top_fade->Init(0);
-  if (bottom_fade) bottom_fade->Init(0);
+  if (ui && ui->tool) ui->tool->TakeBarFades(top_fade, bottom_fade);
 }
 
 void StageController::Gimmic(Object* obj3d, Object* obj2d) {

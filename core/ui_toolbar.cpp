@@ -7,6 +7,7 @@
 
 #include "core/game_manager.h"
 #include "core/town_map.h"
+#include "core/ui_fade.h"
 #include "engine/debug.h"
 #include "engine/engine.h"
 
@@ -145,6 +146,13 @@ void UI_Toolbar::ChangeLocationLabel(const std::string& name) {
 
 void UI_Toolbar::ChangeLocationText(int num) {
   if (top.location_text) top.location_text->ChangeNum(num);
+}
+
+void UI_Toolbar::TakeBarFades(UI_Fade*& top_fade, UI_Fade*& bottom_fade) const {
+  top_fade = top.obj ? top.obj->Get<UI_Fade>() : nullptr;
+  bottom_fade = bottom.obj ? bottom.obj->Get<UI_Fade>() : nullptr;
+  if (top_fade) top_fade->Init(0);
+  if (bottom_fade) bottom_fade->Init(0);
 }
 
 }  // namespace qm

@@ -12,6 +12,8 @@
 
 namespace qm {
 
+class UI_Fade;
+
 class UI_Toolbar : public Component {
  public:
   static constexpr std::string_view kTypeName = "UI_Toolbar";
@@ -80,6 +82,10 @@ class UI_Toolbar : public Component {
   void ChangeBtnMove(int screen_num);
   void ChangeLocationLabel(const std::string& name);
   void ChangeLocationText(int num);
+
+  // Puts the fades of the top and bottom bars in `top` and `bottom` (null where a bar or its fade
+  // is missing), each set to alpha 0: what a controller that fades the bars in takes at creation.
+  void TakeBarFades(UI_Fade*& top, UI_Fade*& bottom) const;
 
   // The top inset for a safe-area y offset: rounded down; a value that is not a finite,
   // non-negative number gives 0 (logged).

@@ -149,12 +149,7 @@ void EndingManager::Bind(EndingManager& self, Binder& b) {
 
 void EndingManager::Awake() {
   GameManager::Awake();
-  if (ui && ui->tool) {
-    if (ui->tool->top.obj) top_fade = ui->tool->top.obj->Get<UI_Fade>();
-    if (ui->tool->bottom.obj) bottom_fade = ui->tool->bottom.obj->Get<UI_Fade>();
-  }
-  if (top_fade) top_fade->Init(0);
-  if (bottom_fade) bottom_fade->Init(0);
+  if (ui && ui->tool) ui->tool->TakeBarFades(top_fade, bottom_fade);
   // The top bar stays transparent through the ending: its menu and hint buttons are locked for
   // good, so that an invisible button cannot open a panel.
   if (btn) btn->top_limiter = true;

@@ -25,12 +25,7 @@ void ResultManager::Bind(ResultManager& self, Binder& b) {
 
 void ResultManager::Awake() {
   GameManager::Awake();
-  if (ui && ui->tool) {
-    if (ui->tool->top.obj) top_fade = ui->tool->top.obj->Get<UI_Fade>();
-    if (ui->tool->bottom.obj) bottom_fade = ui->tool->bottom.obj->Get<UI_Fade>();
-  }
-  if (top_fade) top_fade->Init(0);
-  if (bottom_fade) bottom_fade->Init(0);
+  if (ui && ui->tool) ui->tool->TakeBarFades(top_fade, bottom_fade);
   // The bars stay transparent in this scene: their buttons (menu, hint, item boxes) are locked
   // for good, so that an invisible button cannot open a panel.
   if (btn) btn->top_limiter = true;
