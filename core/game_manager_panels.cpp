@@ -10,13 +10,11 @@
 #include "core/upscreen_manager.h"
 #include "engine/debug.h"
 #include "engine/graphics.h"
+#include "engine/object_switches.h"
 
 namespace qm {
 
 namespace {
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
 void SetSprite(Object* o, const std::string& name) {
   if (!o) return;
   if (auto* s = o->Get<Sprite>()) s->sprite_name = name;

@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "engine/debug.h"
 #include "engine/engine.h"
+#include "engine/object_switches.h"
 #include "engine/tap_area.h"
 #include "persistence/save_keys.h"
 
@@ -19,9 +20,6 @@ constexpr float kLineHeight = 1.2f;  // line pitch in font sizes
 template <class T>
 T* At(const std::vector<T*>& v, int i) {
   return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : nullptr;
-}
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
 }
 
 // Lines the text takes in a label `width` wide: half-width characters take half a font size,

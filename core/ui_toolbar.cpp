@@ -10,13 +10,11 @@
 #include "core/ui_fade.h"
 #include "engine/debug.h"
 #include "engine/engine.h"
+#include "engine/object_switches.h"
 
 namespace qm {
 
 namespace {
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
 // Puts a bar's centre midway between its two edges, `edge` being the screen edge (UI y) the
 // offsets are measured from.
 void Anchor(Object* bar, float edge, int off_top, int off_bottom) {

@@ -1,12 +1,7 @@
 #include "flow/closing_panels.h"
 
+#include "engine/object_switches.h"
 namespace qm {
-
-namespace {
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-}  // namespace
 
 void ClosingPanels::Bind(ClosingPanels& self, Binder& b) {
   b.Ref("result_obj", self.result_obj);

@@ -13,6 +13,7 @@
 #include "core/ui_text.h"
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
+#include "engine/object_switches.h"
 #include "engine/tween.h"
 #include "engine/video_player.h"
 #include "loader/component_registry.h"
@@ -23,14 +24,6 @@
 namespace qm {
 
 namespace {
-
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-
-Object* At(const std::vector<Object*>& list, size_t i) {
-  return i < list.size() ? list[i] : nullptr;
-}
 
 Tween* TweenOf(Object* o, TweenKind kind) {
   if (!o) return nullptr;

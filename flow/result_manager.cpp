@@ -6,17 +6,12 @@
 #include "core/ui_manager.h"
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
+#include "engine/object_switches.h"
 #include "loader/component_registry.h"
 #include "persistence/save_keys.h"
 #include "platform/audio.h"
 
 namespace qm {
-
-namespace {
-void Show(Object* o, bool on) {
-  if (o) o->SetActive(on);
-}
-}  // namespace
 
 void ResultManager::Bind(ResultManager& self, Binder& b) {
   GameManager::Bind(self, b);

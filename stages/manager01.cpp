@@ -8,7 +8,7 @@
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "kit/object_switches.h"
+#include "engine/object_switches.h"
 #include "loader/component_registry.h"
 #include "persistence/my_extention.h"
 #include "persistence/save_keys.h"

@@ -9,7 +9,7 @@
 #include "core/ui_toolbar.h"
 #include "core/upscreen_manager.h"
 #include "engine/graphics.h"
-#include "kit/object_switches.h"
+#include "engine/object_switches.h"
 #include "loader/component_registry.h"
 #include "locks/letter_panel.h"
 #include "persistence/my_extention.h"

@@ -12,7 +12,7 @@
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
-#include "kit/object_switches.h"
+#include "engine/object_switches.h"
 #include "loader/component_registry.h"
 #include "locks/number_panel.h"
 #include "persistence/my_extention.h"

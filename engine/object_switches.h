@@ -1,5 +1,5 @@
-// The small switches stage scripts use on the objects a scene hands them (any of which may be
-// missing): shown or hidden, drawn or not, and the n-th of a list. They own nothing.
+// The small switches controllers and stage scripts use on the objects a scene hands them (any
+// of which may be missing): shown or hidden, drawn or not, and the n-th of a list.
 #pragma once
 
 #include <cstddef>
