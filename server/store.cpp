@@ -85,24 +85,36 @@ void Store::Record(const std::string& method, const std::string& path, const std
   }
 }
 
-std::vector<Form> Store::FormsFor(const std::string& path) {
+std::vector<Received> Store::ReceivedOn(const std::string& path) {
   std::lock_guard lock(mutex_);
   Statement query(db_,
-                  "SELECT r.id, f.key, f.value FROM requests r LEFT JOIN form_fields f "
-                  "ON f.request_id = r.id WHERE r.path = ? ORDER BY r.id, f.position",
+                  "SELECT r.id, r.method, r.query, r.received, f.key, f.value FROM requests r "
+                  "LEFT JOIN form_fields f ON f.request_id = r.id WHERE r.path = ? "
+                  "ORDER BY r.id, f.position",
                   path_);
   query.Bind(1, path);
-  std::vector<Form> forms;
+  std::vector<Received> received;
   sqlite3_int64 last = -1;
-  while (sqlite3_step(query.stmt) == SQLITE_ROW) {
+  int step;
+  while ((step = sqlite3_step(query.stmt)) == SQLITE_ROW) {
     const sqlite3_int64 id = sqlite3_column_int64(query.stmt, 0);
     if (id != last) {
-      forms.emplace_back();
+      received.push_back(
+          {Column(query.stmt, 1), path, Column(query.stmt, 2), Column(query.stmt, 3), {}});
       last = id;
     }
-    if (sqlite3_column_type(query.stmt, 1) != SQLITE_NULL) {
-      forms.back().emplace_back(Column(query.stmt, 1), Column(query.stmt, 2));
+    if (sqlite3_column_type(query.stmt, 4) != SQLITE_NULL) {
+      received.back().form.emplace_back(Column(query.stmt, 4), Column(query.stmt, 5));
     }
+  }
+  if (step != SQLITE_DONE) throw std::runtime_error(path_.string() + ": " + sqlite3_errmsg(db_));
+  return received;
+}
+
+std::vector<Form> Store::FormsFor(const std::string& path) {
+  std::vector<Form> forms;
+  for (auto& request : ReceivedOn(path)) {
+    if (request.method == "POST") forms.push_back(std::move(request.form));
   }
   return forms;
 }
