@@ -78,7 +78,8 @@ std::vector<std::string> ReadVary(const fs::path& file) {
   return names;
 }
 
-// The content type of a .type sidecar: one line of printable ASCII with a "/" in it.
+// The content type of a .type sidecar: one line of printable ASCII with a "/" in it (blank lines
+// around it are allowed).
 std::string ReadType(const fs::path& file) {
   const std::vector<std::string> lines = ReadLines(file);
   std::string type;
@@ -86,10 +87,8 @@ std::string ReadType(const fs::path& file) {
     const std::string where = file.string() + ":" + std::to_string(i + 1) + ": ";
     std::string line = lines[i];
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!type.empty()) {
-      if (!Trim(line).empty()) throw std::runtime_error(where + "a content type is one line");
-      continue;
-    }
+    if (Trim(line).empty()) continue;
+    if (!type.empty()) throw std::runtime_error(where + "a content type is one line");
     for (char c : line) {
       if (c < 0x20 || c > 0x7e) throw std::runtime_error(where + "a control or non-ASCII byte");
     }
