@@ -211,7 +211,8 @@ std::vector<std::string> CheckAnswers(const fs::path& data_dir) {
       const std::string stem = name.substr(0, name.rfind('.'));
       const fs::path answer = file.parent_path() / stem;
       if (stem.find('=') != std::string::npos) {
-        problems.push_back(where + "a variant has no sidecars of its own; its answer's apply");
+        problems.push_back(where +
+                           "a variant has no sidecars of its own (its answer's apply to it)");
       } else if (!IsFile(answer)) {
         problems.push_back(where + "no answer \"" + stem + "\" beside it");
       } else {
@@ -256,10 +257,14 @@ std::vector<std::string> CheckAnswers(const fs::path& data_dir) {
     size_t next = 0;  // the variant's parameters come in the listed order
     for (size_t i = first; i < parts.size(); ++i) {
       const size_t eq = parts[i].find('=');
-      const std::string key = eq == std::string::npos ? parts[i] : parts[i].substr(0, eq);
+      const std::string key = parts[i].substr(0, eq);
       const std::string value = eq == std::string::npos ? "" : parts[i].substr(eq + 1);
+      if (eq == std::string::npos) {
+        problems.push_back(where + "\"" + parts[i] + "\": not a .param=value part");
+        break;
+      }
       auto listed = std::find(names.begin() + static_cast<std::ptrdiff_t>(next), names.end(), key);
-      if (eq == std::string::npos || listed == names.end()) {
+      if (listed == names.end()) {
         const bool anywhere = std::find(names.begin(), names.end(), key) != names.end();
         problems.push_back(where + "\"" + parts[i] + "\": " +
                            (anywhere ? "parameters out of the order of " : "not a parameter of ") +

@@ -223,7 +223,9 @@ TEST_F(AnswersTest, ABrokenDataFolderIsRefusedAtStartNamingFileAndLine) {
       {"x=y.txt", "x", ": a variant of no answer"},
       {"a.txt.type=twitter.com=3", "x", ": \"com=3\": parameters out of the order of a.txt.vary"},
       {"a.txt.lang=en", "x", ": \"lang=en\": not a parameter of a.txt.vary"},
-      {"a.txt.com=3.extra", "x", ": \"extra\": not a parameter of a.txt.vary"},
+      {"a.txt.com=3.extra", "x", ": \"extra\": not a .param=value part"},
+      {"a.txt.com=3.com=4", "x", ": \"com=4\": parameters out of the order of a.txt.vary"},
+      {"a.txt.com=3.type=..", "x", ": \"type=\": a value is 1 to 64 characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " <- " + c.text);
