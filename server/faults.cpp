@@ -51,6 +51,7 @@ void Faults::LoadFile(const std::filesystem::path& file) {
 std::optional<Fault> Faults::Find(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = faults_.find(path);
+  if (it == faults_.end()) it = faults_.find(kAnyPath);
   if (it == faults_.end()) return std::nullopt;
   return it->second;
 }

@@ -1,8 +1,11 @@
 #include "server/server.h"
 
+#include "server/answers.h"
+
 #include <httplib.h>
 
 #include <chrono>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -35,42 +38,12 @@ std::string RawQuery(const std::string& target) {
   return q == std::string::npos ? std::string() : target.substr(q + 1);
 }
 
-// The file under `data_dir` that answers `path`, or empty when none may (a missing file, a
-// folder, or a path that climbs out of the folder).
-std::filesystem::path FileFor(const std::filesystem::path& data_dir, const std::string& path) {
-  if (path.empty() || path.front() != '/' || path.back() == '/') return {};
-  const std::filesystem::path relative(path.substr(1));
-  for (const auto& part : relative) {
-    if (part == ".." || part == ".") return {};
-  }
-  std::filesystem::path file = data_dir / relative;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return {};
-  return file;
-}
-
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(file.string() + ": cannot read");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The answers are scripts' outputs on the real servers, so the type follows the content.
-std::string ContentType(const std::filesystem::path& file, const std::string& body) {
-  const std::string ext = file.extension().string();
-  if (ext == ".json") return "application/json";
-  if (ext == ".xml") return "application/xml";
-  if (ext == ".html") return "text/html; charset=utf-8";
-  const size_t first = body.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos && (body[first] == '{' || body[first] == '[')) {
-    return "application/json";
-  }
-  const size_t from = first == std::string::npos ? 0 : first;
-  if (body.compare(from, 5, "<?xml") == 0) return "application/xml";
-  if (body.compare(from, 9, "<!DOCTYPE") == 0) return "text/html; charset=utf-8";
-  return "text/plain; charset=utf-8";
 }
 
 std::string Garbage(size_t length) {
@@ -91,6 +64,11 @@ Server::Server(Options options)
       store_(options_.state_dir / "received.sqlite3") {
   if (!std::filesystem::is_directory(options_.data_dir)) {
     throw std::runtime_error(options_.data_dir.string() + ": data folder not found");
+  }
+  if (const auto problems = CheckAnswers(options_.data_dir); !problems.empty()) {
+    std::string message = options_.data_dir.string() + ": the answers have problems:";
+    for (const auto& problem : problems) message += "\n  " + problem;
+    throw std::runtime_error(message);
   }
   if (!options_.faults_file.empty()) faults_.LoadFile(options_.faults_file);
   if (!options_.log_file.empty()) {
@@ -146,20 +124,35 @@ Server::Server(Options options)
       std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
     }
 
-    const std::filesystem::path file = FileFor(options_.data_dir, req.path);
+    // A variant is chosen by the form's fields first, then by the query's.
+    Params params = form;
+    for (auto& field : ParseForm(query)) params.push_back(std::move(field));
+    std::optional<Answer> answer;
     std::string body;
     std::string type = "text/plain; charset=utf-8";
-    if (file.empty()) {
+    try {
+      answer = FindAnswer(options_.data_dir, req.path, params);
+      if (answer) {
+        body = ReadFile(answer->file);
+        type = answer->type.empty() ? ContentTypeOf(answer->file, body) : answer->type;
+      }
+    } catch (const std::exception& e) {
+      // The data folder was edited into a broken state while serving.
+      std::cerr << "quenmora-server: " << req.path << ": " << e.what() << "\n";
+      res.status = 500;
+      res.set_content(std::string(e.what()) + "\n", "text/plain; charset=utf-8");
+      return;
+    }
+    if (!answer) {
       res.status = 404;
       body = "not found\n";
     } else {
-      if (req.method == "POST") store_.Record(req.method, req.path, query, form);
-      body = ReadFile(file);
-      type = ContentType(file, body);
       res.status = 200;
     }
-
     if (fault && fault->status != 0) res.status = fault->status;
+    // What was answered is kept; a request refused by a fault status is not.
+    if (answer && res.status < 400) store_.Record(req.method, req.path, query, form);
+
     if (fault && fault->garbage) body = Garbage(body.size() < 64 ? 64 : body.size());
     if (fault && fault->drop) {
       // Headers promise a body that never comes: the connection closes after them.

@@ -1,6 +1,6 @@
 // The game's reference app and content server over HTTPS: answers GETs and POSTs from files
-// under a data folder, stores received forms, logs each request as a JSON line and plays faults.
-// It does not know what the answers mean; the data folder holds them as the game expects them.
+// under a data folder (answers.h picks the file), stores the requests it answers, logs each
+// request as a JSON line and plays faults. It does not know what the answers mean.
 #pragma once
 
 #include <atomic>
@@ -34,7 +34,9 @@ inline constexpr const char* kFaultsAdminPath = "/_admin/faults";
 
 class Server {
  public:
-  explicit Server(Options options);  // makes the certificates and opens the store; throws
+  // Makes the certificates, checks the data folder (CheckAnswers) and opens the store; throws
+  // std::runtime_error naming the file at fault.
+  explicit Server(Options options);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

@@ -35,6 +35,9 @@ Store::Store(const std::filesystem::path& db_path) : path_(db_path) {
     throw std::runtime_error(db_path.string() + ": " + message);
   }
   sqlite3_busy_timeout(db_, 2000);
+  // Every answered request is a write: a write-ahead log without a sync per request keeps a
+  // busy benchmark from waiting on the disk, and a crash still leaves the file whole.
+  Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   Exec(
       "CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, method TEXT NOT NULL, "
       "path TEXT NOT NULL, query TEXT NOT NULL, received TEXT NOT NULL DEFAULT "
@@ -65,7 +68,9 @@ void Store::Record(const std::string& method, const std::string& path, const std
     request.Bind(1, method);
     request.Bind(2, path);
     request.Bind(3, query);
-    if (sqlite3_step(request.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    if (sqlite3_step(request.stmt) != SQLITE_DONE) {
+      throw std::runtime_error(path_.string() + ": " + sqlite3_errmsg(db_));
+    }
     const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
     for (size_t i = 0; i < form.size(); ++i) {
       Statement field(db_,
@@ -76,7 +81,9 @@ void Store::Record(const std::string& method, const std::string& path, const std
       sqlite3_bind_int64(field.stmt, 2, static_cast<sqlite3_int64>(i));
       field.Bind(3, form[i].first);
       field.Bind(4, form[i].second);
-      if (sqlite3_step(field.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+      if (sqlite3_step(field.stmt) != SQLITE_DONE) {
+        throw std::runtime_error(path_.string() + ": " + sqlite3_errmsg(db_));
+      }
     }
     Exec("COMMIT");
   } catch (...) {
@@ -85,24 +92,36 @@ void Store::Record(const std::string& method, const std::string& path, const std
   }
 }
 
-std::vector<Form> Store::FormsFor(const std::string& path) {
+std::vector<Received> Store::ReceivedOn(const std::string& path) {
   std::lock_guard lock(mutex_);
   Statement query(db_,
-                  "SELECT r.id, f.key, f.value FROM requests r LEFT JOIN form_fields f "
-                  "ON f.request_id = r.id WHERE r.path = ? ORDER BY r.id, f.position",
+                  "SELECT r.id, r.method, r.query, r.received, f.key, f.value FROM requests r "
+                  "LEFT JOIN form_fields f ON f.request_id = r.id WHERE r.path = ? "
+                  "ORDER BY r.id, f.position",
                   path_);
   query.Bind(1, path);
-  std::vector<Form> forms;
+  std::vector<Received> received;
   sqlite3_int64 last = -1;
-  while (sqlite3_step(query.stmt) == SQLITE_ROW) {
+  int step;
+  while ((step = sqlite3_step(query.stmt)) == SQLITE_ROW) {
     const sqlite3_int64 id = sqlite3_column_int64(query.stmt, 0);
     if (id != last) {
-      forms.emplace_back();
+      received.push_back(
+          {Column(query.stmt, 1), path, Column(query.stmt, 2), Column(query.stmt, 3), {}});
       last = id;
     }
-    if (sqlite3_column_type(query.stmt, 1) != SQLITE_NULL) {
-      forms.back().emplace_back(Column(query.stmt, 1), Column(query.stmt, 2));
+    if (sqlite3_column_type(query.stmt, 4) != SQLITE_NULL) {
+      received.back().form.emplace_back(Column(query.stmt, 4), Column(query.stmt, 5));
     }
+  }
+  if (step != SQLITE_DONE) throw std::runtime_error(path_.string() + ": " + sqlite3_errmsg(db_));
+  return received;
+}
+
+std::vector<Form> Store::FormsFor(const std::string& path) {
+  std::vector<Form> forms;
+  for (auto& request : ReceivedOn(path)) {
+    if (request.method == "POST") forms.push_back(std::move(request.form));
   }
   return forms;
 }

@@ -3,75 +3,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
+
+#include "tests/server/server_fixture.h"
 
 namespace qm::server {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path FreshDir(const std::string& name) {
-  std::random_device rd;
-  fs::path dir = fs::temp_directory_path() /
-                 ("qm_server_" + name + "_" + std::to_string(rd()) + std::to_string(rd()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    state_ = FreshDir("state");
-    log_ = state_ / "requests.jsonl";
-  }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(state_);
-  }
-
-  void Boot(fs::path faults_file = {}) {
-    server_ = std::make_unique<Server>(
-        Options{QM_SERVER_DATA_DIR, state_, log_, std::move(faults_file), 0});
-    port_ = server_->Start();
-  }
-
-  std::unique_ptr<httplib::SSLClient> Client(int read_timeout_ms = 5000) {
-    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
-    client->set_ca_cert_path(server_->certs().ca_cert.c_str());
-    client->enable_server_certificate_verification(true);
-    client->set_read_timeout(0, read_timeout_ms * 1000);
-    return client;
-  }
-
-  std::vector<nlohmann::json> LogLines() {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(Slurp(log_));
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
-
-  void SetFaults(const std::string& json) {
-    auto res = Client()->Post(kFaultsAdminPath, json, "application/json");
-    ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 200) << res->body;
-  }
-
-  fs::path state_;
-  fs::path log_;
-  std::unique_ptr<Server> server_;
-  int port_ = 0;
-};
 
 TEST_F(ServerTest, AnswersGetsFromTheDataFolderAndUnknownPathsWith404) {
   Boot();
@@ -112,8 +52,8 @@ TEST_F(ServerTest, DefaultBootAnswerHoldsEveryMemberAsText) {
   auto res = Client()->Get("/app/quenmora/init.php?installsend=9&os=android");
   ASSERT_TRUE(res);
   const auto answer = nlohmann::json::parse(res->body);
-  for (const char* key : {"apply", "jisha_webview", "pause_limit_secound", "menu_limit_secound",
-                          "menu_limit_count", "ads_kidou"}) {
+  for (const char* key : {"apply", "attribution", "jisha_webview", "pause_limit_secound",
+                          "menu_limit_secound", "menu_limit_count", "ads_kidou"}) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(answer.contains(key));
     EXPECT_TRUE(answer[key].is_string());
@@ -152,13 +92,8 @@ TEST_F(ServerTest, PostedFormsAreStoredAsWrittenInOrder) {
   };
   auto client = Client();
   for (const auto& form : sent) {
-    std::string body;
-    for (const auto& [key, value] : form) {
-      if (!body.empty()) body += '&';
-      body += httplib::detail::encode_query_param(key) + "=" +
-              httplib::detail::encode_query_param(value);
-    }
-    auto res = client->Post("/api/escape/appli_log.php", body, "application/x-www-form-urlencoded");
+    auto res = client->Post("/api/escape/appli_log.php", FormBody(form),
+                            "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "ok\n");
@@ -312,6 +247,171 @@ TEST_F(ServerTest, GarbageBodyAndDroppedConnection) {
   auto dropped = Client()->Post("/api/escape/appli_log.php", "clearstage=1",
                                 "application/x-www-form-urlencoded");
   EXPECT_FALSE(dropped);
+}
+
+// Seconds since the epoch of a stored time "2026-12-25T11:40:19.123Z"; -1 if it is not one.
+long long StoredSeconds(const std::string& time) {
+  std::tm tm{};
+  int millis = 0;
+  char zone = 0;
+  if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &tm.tm_year, &tm.tm_mon,
+                  &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &millis, &zone) != 8 ||
+      zone != 'Z' || time.size() != 24) {
+    return -1;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return static_cast<long long>(timegm(&tm));
+}
+
+long long NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+TEST_F(ServerTest, ReceivedRequestsReadBackWithTheirPathQueryFormAndTime) {
+  Boot();
+  const long long before = NowSeconds();
+  auto client = Client();
+  const Form clear = {
+      {"hash", "c2VjcmV0+/="}, {"os", "android"}, {"aid", "12345"}, {"clearstage", "4"}};
+  const Form summary = {{"d", "myHash=000000000000&os=android&version=100"}};
+  const Form summary_fields = {{"myHash", "000000000000"}, {"os", "android"}};
+  ASSERT_TRUE(PostForm("/api/escape/appli_log.php", clear));
+  ASSERT_TRUE(PostForm("/api/escape/member_check.php", summary));
+  ASSERT_TRUE(PostForm("/api/escape/member_check.php", summary_fields));
+  ASSERT_TRUE(client->Get("/api/escape/appli_data.php?mode=goal&key=Goal3&count=1"));
+  ASSERT_TRUE(client->Get("/api/escape/appli_data.php?mode=login&key=20261225&count=1"));
+  // Requests no file answers are not kept.
+  ASSERT_TRUE(client->Get("/api/escape/nothing.php?mode=goal"));
+  ASSERT_TRUE(PostForm("/api/escape/nothing.php", clear));
+  const long long after = NowSeconds();
+
+  struct Expected {
+    std::string path, method, query;
+    Form form;
+  };
+  const std::vector<Expected> expected = {
+      {"/api/escape/appli_log.php", "POST", "", clear},
+      {"/api/escape/member_check.php", "POST", "", summary},
+      {"/api/escape/member_check.php", "POST", "", summary_fields},
+      {"/api/escape/appli_data.php", "GET", "mode=goal&key=Goal3&count=1", {}},
+      {"/api/escape/appli_data.php", "GET", "mode=login&key=20261225&count=1", {}},
+  };
+  auto check = [&](Store& store) {
+    size_t next = 0;
+    for (const char* path : {"/api/escape/appli_log.php", "/api/escape/member_check.php",
+                             "/api/escape/appli_data.php"}) {
+      for (const Received& got : store.ReceivedOn(path)) {
+        ASSERT_LT(next, expected.size()) << "more requests stored than sent";
+        const Expected& want = expected[next++];
+        SCOPED_TRACE(want.path + " " + want.query);
+        EXPECT_EQ(got.path, want.path);
+        EXPECT_EQ(got.method, want.method);
+        EXPECT_EQ(got.query, want.query);
+        EXPECT_EQ(got.form, want.form);
+        const long long at = StoredSeconds(got.time);
+        EXPECT_GE(at, before - 1) << got.time;
+        EXPECT_LE(at, after + 1) << got.time;
+      }
+    }
+    EXPECT_EQ(next, expected.size());
+    EXPECT_TRUE(store.ReceivedOn("/api/escape/nothing.php").empty());
+    // The forms alone: the POSTs of a path, the GETs left out.
+    EXPECT_EQ(store.FormsFor("/api/escape/member_check.php"),
+              (std::vector<Form>{summary, summary_fields}));
+    EXPECT_TRUE(store.FormsFor("/api/escape/appli_data.php").empty());
+  };
+  check(server_->store());  // while serving
+  server_.reset();
+  Store reopened(state_ / "received.sqlite3");
+  check(reopened);  // and from the file
+}
+
+TEST_F(ServerTest, ARequestRefusedByAFaultStatusIsNotStored) {
+  struct Case {
+    std::string faults;
+    int status;
+    bool stored;
+  };
+  const Case cases[] = {
+      {R"({"/api/escape/appli_log.php": {"status": 503}})", 503, false},
+      {R"({"/api/escape/appli_log.php": {"status": 404}})", 404, false},
+      {R"({"*": {"status": 500}})", 500, false},
+      // The server took it and its answer got lost on the way: kept.
+      {R"({"/api/escape/appli_log.php": {"garbage": true}})", 200, true},
+      {R"({"/api/escape/appli_log.php": {"status": 204}})", 204, true},
+      {R"({})", 200, true},
+  };
+  Boot();
+  int stage = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    SetFaults(c.faults);
+    const std::string sent = std::to_string(++stage);
+    auto res = PostForm("/api/escape/appli_log.php", {{"clearstage", sent}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    const auto forms = server_->store().FormsFor("/api/escape/appli_log.php");
+    const bool stored = !forms.empty() && forms.back() == Form{{"clearstage", sent}};
+    EXPECT_EQ(stored, c.stored);
+  }
+}
+
+TEST_F(ServerTest, TheWildcardFaultAppliesToEveryPathWithoutAnEntryOfItsOwn) {
+  Boot();
+  SetFaults(R"({"*": {"status": 503}, "/velmarisk/json/adcheck.php": {}})");
+  struct Case {
+    std::string target;
+    int status;
+  };
+  const Case cases[] = {
+      {"/app/quenmora/init.php?installsend=1", 503},
+      {"/velmarisk/json/jsoncheck.php?version=100&os=android", 503},
+      {"/tovelkar/questionnaire.txt", 503},
+      {"/no/such/answer", 503},
+      {"/velmarisk/json/adcheck.php?version=100&os=android", 200},  // its own entry wins
+  };
+  auto client = Client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto res = client->Get(c.target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+  }
+  auto share = PostForm("/velmarisk/share/str.php", {{"com", "1"}});
+  ASSERT_TRUE(share);
+  EXPECT_EQ(share->status, 503);
+
+  // Every body garbled, and the admin path still answers to clear it.
+  SetFaults(R"({"*": {"garbage": true}})");
+  const std::string list = Slurp(kShippedData / "velmarisk/json/jsoncheck.php");
+  auto garbled = client->Get("/velmarisk/json/jsoncheck.php");
+  ASSERT_TRUE(garbled);
+  EXPECT_NE(garbled->body, list);
+  SetFaults("{}");
+  auto clean = client->Get("/velmarisk/json/jsoncheck.php");
+  ASSERT_TRUE(clean);
+  EXPECT_EQ(clean->body, list);
+}
+
+TEST(Faults, TheWildcardEntryGivesItsDelayToEveryOtherPath) {
+  Faults faults;
+  faults.Replace(R"({"*": {"delay_ms": 250}, "/fast": {"status": 500}})", "test");
+  for (const char* path : {"/app/quenmora/init.php", "/velmarisk/json/webview.json", "/"}) {
+    SCOPED_TRACE(path);
+    const auto fault = faults.Find(path);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->delay_ms, 250);
+    EXPECT_EQ(fault->status, 0);
+  }
+  const auto own = faults.Find("/fast");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->delay_ms, 0);
+  EXPECT_EQ(own->status, 500);
+  faults.Replace(R"({"/fast": {"status": 500}})", "test");
+  EXPECT_FALSE(faults.Find("/app/quenmora/init.php"));
 }
 
 }  // namespace
