@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -33,40 +32,30 @@ enum class Kind {
 struct Field {
   const char* name;
   Kind kind;
-  std::function<std::string&(ServiceConfig&)> at;
+  std::string ServiceConfig::*member;
 };
 
-#define QM_FIELD(name, kind)                                                    \
-  Field {                                                                       \
-#name, Kind::kind, [](ServiceConfig & c) -> std::string& { return c.name; } \
-  }
-
-const std::vector<Field>& TopFields() {
-  static const std::vector<Field> fields = {
-      QM_FIELD(app_host, Host),
-      QM_FIELD(content_host, Host),
-      QM_FIELD(fallback_host, Host),
-      QM_FIELD(ca_file, CaFile),
-      QM_FIELD(bundle, Bundle),
-      QM_FIELD(and_aid, Aid),
-      QM_FIELD(ios_aid, Aid),
-      QM_FIELD(mail_address, Mail),
-      QM_FIELD(ios_store_url, Https),
-      QM_FIELD(android_store_url, Https),
-      QM_FIELD(developer_ios_url, Https),
-      QM_FIELD(developer_android_url, Https),
-      QM_FIELD(line_url, Https),
-      QM_FIELD(twitter_url, Https),
-      QM_FIELD(ad_sdk_key, Key),
-      QM_FIELD(attribution_key, MemberName),
-      QM_FIELD(attribution_sdk_key, Key),
-      QM_FIELD(report_url, Https),
-      QM_FIELD(member_check_url, Https),
-  };
-  return fields;
-}
-
-#undef QM_FIELD
+constexpr Field kFields[] = {
+    {"app_host", Kind::Host, &ServiceConfig::app_host},
+    {"content_host", Kind::Host, &ServiceConfig::content_host},
+    {"fallback_host", Kind::Host, &ServiceConfig::fallback_host},
+    {"ca_file", Kind::CaFile, &ServiceConfig::ca_file},
+    {"bundle", Kind::Bundle, &ServiceConfig::bundle},
+    {"and_aid", Kind::Aid, &ServiceConfig::and_aid},
+    {"ios_aid", Kind::Aid, &ServiceConfig::ios_aid},
+    {"mail_address", Kind::Mail, &ServiceConfig::mail_address},
+    {"ios_store_url", Kind::Https, &ServiceConfig::ios_store_url},
+    {"android_store_url", Kind::Https, &ServiceConfig::android_store_url},
+    {"developer_ios_url", Kind::Https, &ServiceConfig::developer_ios_url},
+    {"developer_android_url", Kind::Https, &ServiceConfig::developer_android_url},
+    {"line_url", Kind::Https, &ServiceConfig::line_url},
+    {"twitter_url", Kind::Https, &ServiceConfig::twitter_url},
+    {"ad_sdk_key", Kind::Key, &ServiceConfig::ad_sdk_key},
+    {"attribution_key", Kind::MemberName, &ServiceConfig::attribution_key},
+    {"attribution_sdk_key", Kind::Key, &ServiceConfig::attribution_sdk_key},
+    {"report_url", Kind::Https, &ServiceConfig::report_url},
+    {"member_check_url", Kind::Https, &ServiceConfig::member_check_url},
+};
 
 struct UnitField {
   const char* name;
@@ -303,7 +292,7 @@ class FileReader {
 
 std::string KnownKeys() {
   std::string s;
-  for (const Field& f : TopFields()) s += std::string(s.empty() ? "" : ", ") + f.name;
+  for (const Field& f : kFields) s += std::string(s.empty() ? "" : ", ") + f.name;
   for (const UnitsField& u : kUnitsFields) s += std::string(", ") + u.name;
   return s;
 }
@@ -367,11 +356,11 @@ bool MergeServicesFile(const fs::path& file, const std::string& shown, ServiceCo
   ServiceConfig next = *config;
   for (const auto& [key, value] : r.Entries(*root)) {
     const int line = r.Line(value);
-    const auto top = std::find_if(TopFields().begin(), TopFields().end(),
+    const auto top = std::find_if(std::begin(kFields), std::end(kFields),
                                   [&](const Field& f) { return key == f.name; });
-    if (top != TopFields().end()) {
+    if (top != std::end(kFields)) {
       if (auto text = r.Text(key, value))
-        if (auto v = r.Checked(key, top->kind, std::move(*text), line)) top->at(next) = *v;
+        if (auto v = r.Checked(key, top->kind, std::move(*text), line)) next.*(top->member) = *v;
       continue;
     }
     const auto units = std::find_if(std::begin(kUnitsFields), std::end(kUnitsFields),
