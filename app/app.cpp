@@ -5,9 +5,12 @@
 
 #include <ostream>
 #include <system_error>
+#include <thread>
 
+#include "app/cipher_keys.h"
 #include "app/registrations.h"
 #include "app/sdl_audio_factory.h"
+#include "app/service_config_file.h"
 #include "app/stage_probe.h"
 #include "app/windowed.h"
 #include "automation/script.h"
@@ -30,8 +33,8 @@ std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path
   return std::make_unique<SqlitePrefs>(save_dir);
 }
 
-App::App(AppOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err) {}
+App::App(AppOptions options, std::ostream& out, std::ostream& err, EnvLookup env)
+    : options_(std::move(options)), out_(out), err_(err), env_(std::move(env)) {}
 
 App::~App() {
   if (prefs_) prefs_->Save();
@@ -44,8 +47,20 @@ App::~App() {
   DataFile::Attach(nullptr, nullptr);
 }
 
-bool App::Init() {
-  Debug::SetVerbose(options_.verbose);
+bool App::Configure() {
+  Problems problems;
+  LoadServiceConfig(options_.content_dir, env_, options_.servers_file, &services_, &problems);
+  std::optional<CipherKeys> keys;
+  if (FindConfiguredCipherKeys(env_, options_.content_dir, &keys, &problems) && !keys)
+    ReadInstallCipherKeys(options_.save_dir, &keys, &problems);
+  auto print = [&] {
+    for (const Problem& p : problems) err_ << p.ToString() << "\n";
+    err_ << "quenmora: not started: the configuration has " << problems.size()
+         << " problem(s) (docs/configuration.md)\n";
+    return false;
+  };
+  if (!problems.empty()) return print();
+
   std::error_code ec;
   std::filesystem::create_directories(options_.save_dir, ec);
   if (ec) {
@@ -53,6 +68,39 @@ bool App::Init() {
                         ec.message());
     return false;
   }
+  const bool servers = !services_.app_host.empty() || !services_.content_host.empty();
+  if (!keys) {
+    CipherKeys made;
+    if (!MakeInstallCipherKeys(options_.save_dir, &made, &problems)) return print();
+    keys = std::move(made);
+  }
+  // Said once a run, and only when there is a server to say it about: with no hosts configured
+  // nothing is sent, so an install's own key changes nothing.
+  if (keys->source == CipherKeys::Source::Install && servers)
+    err_ << fmt::format(
+        "quenmora: no cipher key is configured (QUENMORA_CRYPT_KEY and QUENMORA_CRYPT_IV, or a "
+        "secrets file), so this install uses its own ({}): the server will not be able to read "
+        "the install cookie\n",
+        keys->file.string());
+  if (!keys->warning.empty()) err_ << "warning: " << keys->warning << "\n";
+  try {
+    Crypt::Configure(keys->key, keys->iv);
+  } catch (const CryptError& e) {
+    err_ << e.what() << "\n";
+    return false;
+  }
+  http_.SetCaFile(services_.ca_file);
+  host_.MutableFacts().network_reachable = !options_.offline;
+  if (servers)
+    Debug::LogFormat("services: app server {}, content server {}, fallback {}", services_.app_host,
+                     services_.content_host, services_.fallback_host);
+  return true;
+}
+
+bool App::Init() {
+  Debug::SetVerbose(options_.verbose);
+  if (!Configure()) return false;
+  std::error_code ec;
   prefs_ = OpenPreferenceStore(options_.save_dir);
   files_ = std::make_unique<DiskFiles>(options_.save_dir, options_.save_dir / "cache",
                                        options_.content_dir);
@@ -73,12 +121,6 @@ bool App::Init() {
   DataFile::Attach(files_.get(), &http_);
   VornData::Configure(options_.content_dir);
   Crypt::Attach(prefs_.get());
-  try {
-    Crypt::LoadConfig(options_.content_dir / "config" / "crypt.yaml");
-  } catch (const std::exception& e) {
-    err_ << e.what() << "\n";
-    return false;
-  }
 
   RegisterAllComponents(registry_);
   content_ = std::make_unique<ContentLibrary>(registry_, options_.content_dir, options_.lang);
@@ -99,12 +141,25 @@ bool App::Init() {
                                               .ads = &ads_,
                                               .webview = &webview_,
                                               .video = &video_,
-                                              .renderer = nullptr});
+                                              .renderer = nullptr,
+                                              .services = &services_});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });
   if (audio_opening_.valid())
     engine_->on_end_of_frame.push_back([this] { AttachAudioWhenOpen(false); });
+  // A window paces every frame to the screen; headless frames only while the network is used.
+  if (options_.headless) engine_->on_end_of_frame.push_back([this] { PaceFrame(); });
   return true;
+}
+
+void App::PaceFrame() {
+  using Clock = std::chrono::steady_clock;
+  if (http_.InFlight() > 0) {
+    const auto due = last_frame_end_ + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(kFrame));
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
+  }
+  last_frame_end_ = Clock::now();
 }
 
 void App::AttachAudioWhenOpen(bool wait) {
@@ -154,6 +209,10 @@ int App::CheckContent() {
   // The addresses the game opens that are configuration.
   AppLinks links;
   if (Problem p; !LoadAppLinks(options_.content_dir, &links, &p)) problems.push_back(std::move(p));
+  // The service configuration in git (placeholders), and the packaged cipher pair (empty in git).
+  ServiceConfig committed;
+  MergeServicesFile(options_.content_dir / kServicesFile, kServicesFile, &committed, &problems);
+  CheckPackagedCipherFile(options_.content_dir, &problems);
   // The additive scene loader's scene list.
   SceneData::Load(options_.content_dir / "Data/SceneData.yaml", "Data/SceneData.yaml", problems);
   // Every sprite a scene file names must have a picture to be drawn with.

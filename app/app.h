@@ -1,9 +1,10 @@
-// One run of the game: the headless platform services, the Engine on its fixed 60 Hz clock, the
-// component registry, the content library and the scene builder that joins them, and the run the
-// command line asks for (a script, a number of frames, or a content check). It draws nothing and
-// holds no game rules.
+// One run of the game: the platform services (headless ones, the curl HTTP client and the service
+// configuration), the Engine on its fixed 60 Hz clock, the component registry, the content library
+// and the scene builder that joins them, and the run the command line asks for (a script, a number
+// of frames, or a content check). It draws nothing and holds no game rules.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <iosfwd>
@@ -13,6 +14,7 @@
 
 #include "app/app_audio.h"
 #include "app/options.h"
+#include "backends/curl/curl_http.h"
 #include "backends/ffmpeg/ffmpeg_video.h"
 #include "backends/headless/headless_services.h"
 #include "engine/engine.h"
@@ -35,17 +37,22 @@ class App {
   static constexpr double kFrame = 1.0 / 60;
 
   // `out` gets script output and reports, `err` problems and errors. Both must outlive the App.
-  App(AppOptions options, std::ostream& out, std::ostream& err);
+  // `env` is where the configuration files and the cipher's key are looked up.
+  App(AppOptions options, std::ostream& out, std::ostream& err, EnvLookup env = ProcessEnv());
   App(const App&) = delete;
   App& operator=(const App&) = delete;
   ~App();
 
-  // Creates the save folder, opens the store, fills the services and the registry, and reads the
-  // content index and texts. False (with the problems printed) when any of that fails.
+  // Reads the service configuration and the cipher's key (a problem in either stops the run before
+  // anything is written), creates the save folder, opens the store, fills the services and the
+  // registry, and reads the content index and texts. False (with the problems printed) when any of
+  // that fails.
   bool Init();
   // Loads the start scene (--scene or kFirstScene) now. False when it was refused.
   bool StartScene();
-  // Runs `n` frames of exactly kFrame seconds each.
+  // Runs `n` frames of exactly kFrame seconds each. Headless frames run as fast as they can, but
+  // while a request is in flight a frame does not end before kFrame of real time has passed since
+  // the previous one (scripted frames too): game time never runs ahead of the network.
   void Step(int n = 1);
   // The whole run the options ask for; returns the process exit status.
   int Run();
@@ -72,18 +79,28 @@ class App {
   void AttachAudioWhenOpen(bool wait);
   HeadlessHost& host() { return host_; }
   PreferenceStore& prefs() { return *prefs_; }
+  // Valid after Init: the hosts, pages and ids the run was configured with.
+  const ServiceConfig& services() const { return services_; }
 
  private:
   int CheckContent();
+  // Reads the configuration and the cipher's key and sets the cipher up; false with the problems
+  // printed. Writes only the install's own key when none is configured.
+  bool Configure();
+  // The end of every headless frame: holds it to real time while a request is in flight.
+  void PaceFrame();
 
   AppOptions options_;
   std::ostream& out_;
   std::ostream& err_;
+  EnvLookup env_;
+  ServiceConfig services_;
+  std::chrono::steady_clock::time_point last_frame_end_{};
   AppAudio audio_;                     // records every call; in a window it also feeds real_audio_
   std::unique_ptr<Audio> real_audio_;  // the sound card, windowed runs only
   std::future<std::unique_ptr<Audio>> audio_opening_;
   HeadlessHost host_;
-  OfflineHttp http_;
+  CurlHttp http_;
   RecordingAds ads_;
   RecordingWebView webview_;
   FfmpegVideoDecoder video_;  // headless and windowed runs decode the same clips

@@ -46,6 +46,10 @@ std::string UsageText() {
          "  --script FILE       play a walkthrough script; exit 0 passed, 1 failed, 2 malformed\n"
          "  --frames N          without a script: run N frames, then exit (headless default\n"
          "                      600); in a window, also says when the first is presented\n"
+         "  --servers FILE      talk to the servers a YAML file names: app_host, content_host,\n"
+         "                      fallback_host (\"host\" or \"host:port\") and ca_file (the PEM\n"
+         "                      authorities to trust, relative to the file's folder)\n"
+         "  --offline           the device reports no network\n"
          "  --check-content     check every scene file, print every problem, exit 1 if any\n"
          "  --verbose           show informational log lines\n"
          "  --help              show this text\n";
@@ -75,6 +79,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const EnvLookup
       o.verbose = true;
     } else if (a == "--check-content") {
       o.check_content = true;
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--servers") {
+      if (!value(&v)) return r;
+      o.servers_file = v;
     } else if (a == "--scene") {
       if (!value(&o.scene)) return r;
     } else if (a == "--save") {

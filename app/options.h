@@ -15,12 +15,14 @@ struct AppOptions {
   bool help = false;
   bool verbose = false;
   bool check_content = false;
-  std::string scene;                  // empty: the app's first scene
-  std::filesystem::path save_dir;     // filled with the default when not given
-  std::string lang;                   // "en" or "ja"; filled from the system when not given
-  std::filesystem::path content_dir;  // filled with the packaged content when not given
-  std::filesystem::path script;       // empty: no script
-  std::optional<int> frames;          // headless without a script: frames to run
+  bool offline = false;                // the host reports no network
+  std::string scene;                   // empty: the app's first scene
+  std::filesystem::path save_dir;      // filled with the default when not given
+  std::string lang;                    // "en" or "ja"; filled from the system when not given
+  std::filesystem::path content_dir;   // filled with the packaged content when not given
+  std::filesystem::path script;        // empty: no script
+  std::optional<int> frames;           // headless without a script: frames to run
+  std::filesystem::path servers_file;  // empty: the hosts of the service configuration
 };
 
 // Reads an environment variable; nullopt when it is not set.

@@ -445,8 +445,11 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
   int still = 0;
   double frame_ms = 0;
   while (running) {
+    // A request in flight is advanced frame by frame and watched on the game clock: the loop
+    // keeps stepping at its pace until it is answered.
+    const bool waiting_on_network = e.platform().http && e.platform().http->InFlight() > 0;
     const bool idle = !win.dirty && !feed.pending() && !feed.down() &&
-                      still >= kStillFramesBeforeSleep && e.Idle();
+                      still >= kStillFramesBeforeSleep && e.Idle() && !waiting_on_network;
     SDL_Event ev;
     if (e.paused() || idle) {
       if (SDL_WaitEventTimeout(&ev, e.paused() ? 1000 : kIdleWaitMs)) handle(ev, &e);

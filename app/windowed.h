@@ -2,8 +2,9 @@
 // F11 / Alt+Enter), the SdlRenderer on the renderer CreateWindowRenderer picks (backends/sdl/
 // window_renderer.h: vsync'd GPU, else SDL's software one), mouse and touch as the primary pointer,
 // keyboard shortcuts for the shown back/close, tap and move buttons, an F1 debug overlay, real-time
-// frame pacing that sleeps while nothing moves, and pause on minimise or focus loss. Also the
-// headless screenshot hook (an off-screen software renderer). Holds no game rules.
+// frame pacing that sleeps while nothing moves and no request is in flight, and pause on minimise
+// or focus loss. Also the headless screenshot hook (an off-screen software renderer). Holds no
+// game rules.
 #pragma once
 
 #include <functional>

@@ -42,7 +42,7 @@ class AppRun : public ::testing::Test {
 TEST_F(AppRun, HelpPrintsTheOptionsAndSucceeds) {
   EXPECT_EQ(Main({"--help"}), 0);
   for (const char* opt : {"--headless", "--scene", "--save", "--lang", "--content", "--script",
-                          "--frames", "--check-content", "--verbose"})
+                          "--frames", "--check-content", "--verbose", "--servers", "--offline"})
     EXPECT_NE(out.str().find(opt), std::string::npos) << opt;
 }
 

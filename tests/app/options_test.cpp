@@ -22,7 +22,8 @@ const std::filesystem::path kPackaged = "/opt/quenmora/content";
 TEST(AppOptions, ReadsEveryOption) {
   const ParsedOptions p =
       ParseOptions({"--headless", "--scene", "Stage03", "--save", "/tmp/s", "--lang", "ja",
-                    "--content", "/tmp/c", "--verbose", "--check-content", "--frames", "120"},
+                    "--content", "/tmp/c", "--verbose", "--check-content", "--frames", "120",
+                    "--servers", "run/servers.yaml", "--offline"},
                    Env({}), kPackaged);
   ASSERT_EQ(p.error, "");
   const AppOptions& o = p.options;
@@ -34,6 +35,8 @@ TEST(AppOptions, ReadsEveryOption) {
   EXPECT_EQ(o.lang, "ja");
   EXPECT_EQ(o.content_dir, "/tmp/c");
   EXPECT_EQ(o.frames, 120);
+  EXPECT_EQ(o.servers_file, "run/servers.yaml");
+  EXPECT_TRUE(o.offline);
   EXPECT_TRUE(ParseOptions({"--script", "a.txt"}, Env({}), kPackaged).options.script == "a.txt");
   EXPECT_TRUE(ParseOptions({"--help"}, Env({}), kPackaged).options.help);
 }
@@ -45,6 +48,8 @@ TEST(AppOptions, DefaultsComeFromTheEnvironmentAndThePackagedContent) {
   EXPECT_EQ(o.lang, "en");
   EXPECT_EQ(o.scene, "");
   EXPECT_FALSE(o.frames.has_value());
+  EXPECT_TRUE(o.servers_file.empty());
+  EXPECT_FALSE(o.offline);
   EXPECT_EQ(DefaultSaveDir(Env({{"XDG_DATA_HOME", "/x"}, {"HOME", "/home/p"}})), "/x/quenmora");
   EXPECT_EQ(DefaultSaveDir(Env({{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}})),
             "/home/p/.local/share/quenmora");
@@ -82,6 +87,8 @@ TEST(AppOptions, BadCommandLinesNameTheProblem) {
       {{"Demo"}, "unknown option \"Demo\""},
       {{"--scene"}, "option --scene needs a value"},
       {{"--headless", "--script"}, "option --script needs a value"},
+      {{"--servers"}, "option --servers needs a value"},
+      {{"--servers", ""}, "option --servers needs a value"},
       {{"--lang", "fr"}, "--lang must be en or ja, got \"fr\""},
       {{"--frames", "ten"}, "--frames must be a whole number from 0, got \"ten\""},
       {{"--frames", "-3"}, "--frames must be a whole number from 0"},

@@ -4,6 +4,7 @@
 #include "persistence/crypt.h"
 
 #include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,7 +21,8 @@
 namespace qm {
 namespace {
 
-// Test-only key material; the game's own pair comes from content/config/crypt.yaml.
+// Test-only key material; the game's own pair is configuration kept out of git (the app reads it
+// from the environment or an untracked secrets file; docs/configuration.md).
 constexpr std::string_view kTestKey = "0123456789abcdefghijklmnopqrstuv";
 constexpr std::string_view kTestIv = "ZYXWVUTSRQPONMLKJIHGFEDCBA987654";
 
@@ -372,15 +374,19 @@ class CryptConfigFile : public testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(CryptConfigFile, ShippedConfigurationLoadsAndWorks) {
-  Crypt::LoadConfig(std::filesystem::path(QM_CONTENT_DIR) / "config" / "crypt.yaml");
-  ASSERT_TRUE(Crypt::Configured());
-  const std::string cipher = Crypt::Encrypt("クッキー");
-  EXPECT_EQ(cipher.size(), 44u);
-  EXPECT_EQ(Crypt::Decrypt(cipher), "クッキー");
-  // Not the test pair.
-  Crypt::Configure(kTestKey, kTestIv);
-  EXPECT_NE(Crypt::Encrypt("クッキー"), cipher);
+// Git holds placeholders only: the shipped file has both texts, empty, and configures nothing.
+TEST_F(CryptConfigFile, ShippedConfigurationHoldsEmptyPlaceholders) {
+  const auto shipped = std::filesystem::path(QM_CONTENT_DIR) / "config" / "crypt.yaml";
+  const YAML::Node root = YAML::LoadFile(shipped.string());
+  ASSERT_TRUE(root.IsMap());
+  ASSERT_TRUE(root["key"] && root["iv"]);
+  EXPECT_EQ(root["key"].as<std::string>(), "");
+  EXPECT_EQ(root["iv"].as<std::string>(), "");
+  const CryptError e = ErrorOf([&] { Crypt::LoadConfig(shipped); });
+  EXPECT_EQ(e.kind(), CryptError::Kind::BadConfig);
+  EXPECT_NE(std::string(e.what()).find("cipher key is 0 characters"), std::string::npos)
+      << e.what();
+  EXPECT_FALSE(Crypt::Configured());
 }
 
 TEST_F(CryptConfigFile, LoadsKeyAndIvFromYaml) {
