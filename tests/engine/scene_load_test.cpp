@@ -71,11 +71,12 @@ TEST(SceneLoad, TheActiveSceneFollowsTheLoadMode) {
     const char* active_after;    // once "Added" is loaded beside "Test"
     const char* seen_on_waking;  // what Added's components see as they wake
     const char* found_first;     // which scene's "Shared" Engine::Find gives
+    float camera;                // the ortho size of the camera that draws
   };
   const Case cases[] = {
-      {LoadMode::Additive, "Test", "Test", "Test"},
-      {LoadMode::AdditiveActive, "Added", "Added", "Added"},
-      {LoadMode::Single, "Added", "Added", "Added"},
+      {LoadMode::Additive, "Test", "Test", "Test", 9.6f},
+      {LoadMode::AdditiveActive, "Added", "Added", "Added", 5},
+      {LoadMode::Single, "Added", "Added", "Added", 5},
   };
   for (const Case& c : cases) {
     test::EngineFixture f;
@@ -83,6 +84,7 @@ TEST(SceneLoad, TheActiveSceneFollowsTheLoadMode) {
     NotesActiveScene* notes = nullptr;
     f.engine.SetSceneBuilder([&](Engine& e, const std::string& name) {
       auto s = std::make_unique<Scene>(e, name);
+      s->main_camera.ortho_size = 5;
       s->Create("Shared");
       notes = &s->Create("Notes").Add<NotesActiveScene>();
       return s;
@@ -94,6 +96,7 @@ TEST(SceneLoad, TheActiveSceneFollowsTheLoadMode) {
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->seen, c.seen_on_waking) << mode;
     EXPECT_EQ(f.engine.Find("Shared")->scene()->name(), c.found_first) << mode;
+    EXPECT_FLOAT_EQ(f.engine.main_camera().ortho_size, c.camera) << mode;
   }
 }
 
