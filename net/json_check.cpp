@@ -71,6 +71,11 @@ bool PlainName(std::string_view name) {
 }  // namespace
 
 bool JsonCheck::StringShaping(std::string_view value, std::string* why) {
+  // The answer is often a file whose last line ends: that line end is no part of the last name.
+  if (value.ends_with("\r\n"))
+    value.remove_suffix(2);
+  else if (value.ends_with('\n'))
+    value.remove_suffix(1);
   std::vector<std::string> names;
   size_t start = 0;
   for (size_t i = 0; i <= value.size(); ++i) {

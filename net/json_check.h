@@ -27,7 +27,8 @@ class JsonCheck : public Singleton<JsonCheck> {
   // with names replaces the list; anything else (no answer, a time-out, another code, an empty
   // body) sets IsError and keeps the list as it was.
   Seq IRequestWWW();
-  // Replaces the list with the pieces of `value` cut at ",", empty pieces dropped, not trimmed.
+  // Replaces the list with the pieces of `value` cut at ",", empty pieces dropped, not trimmed
+  // (one line end closing the whole answer is dropped first).
   // The names become file names and addresses later, so every piece must be printable ASCII
   // without "/" or "\\" and not "." or "..": an answer with any other piece is refused whole
   // (false, `why` says which piece) and the list stays as it was.

@@ -27,6 +27,9 @@ TEST(JsonCheck, StringShapingDropsEmptyPiecesAndRefusesNamesThatAreNoPlainFileNa
       {"a,b,c", true, {"a", "b", "c"}},
       {" a ,b", true, {" a ", "b"}},  // not trimmed
       {",,", true, {}},
+      {"a,b\n", true, {"a", "b"}},  // the answer file's last line end
+      {"a,b\r\n", true, {"a", "b"}},
+      {"a,b\n\n", false, {"old"}},
       {"a,../b", false, {"old"}},
       {"a,..", false, {"old"}},
       {"a,b\\c", false, {"old"}},
