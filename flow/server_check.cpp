@@ -14,6 +14,7 @@ void ServerCheck::Bind(ServerCheck& self, Binder& b) {
   b.Field("movescene", self.movescene);
   b.Ref("popup", self.popup);
   b.Ref("loading_label", self.loading_label);
+  b.Ref("backdrop", self.backdrop);
 }
 
 std::string ServerCheck::Describe() const {
@@ -62,9 +63,12 @@ Seq ServerCheck::GoOn() {
   // scene stays loaded beneath it until a scene change replaces both.
   move_load_ = engine().LoadScene(movescene, LoadMode::AdditiveActive);
   co_await Until{[this] { return !move_load_.pending(); }};
-  if (move_load_.failed())
+  if (move_load_.failed()) {
     Debug::LogErrorFormat("ServerCheck: \"{}\" cannot be loaded ({}); the start-up scene stays",
                           movescene, move_load_.error());
+    co_return;
+  }
+  if (backdrop) backdrop->SetActive(false);
 }
 
 void ServerCheck::HideLoadingLabel() {

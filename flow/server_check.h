@@ -23,6 +23,9 @@ class ServerCheck : public Component, public ServerCheckView {
   std::string movescene = "Title";  // added beside this scene once online; empty: none
   Object* popup = nullptr;          // shown while there is no connection
   Object* loading_label = nullptr;  // the loading text
+  // Optional: this scene's full-screen backdrop, hidden once the next scene is loaded over it
+  // (which covers the screen), so that it is not drawn unseen beneath it every frame.
+  Object* backdrop = nullptr;
 
   static void Bind(ServerCheck& self, Binder& b);
   std::string_view TypeName() const override { return kTypeName; }

@@ -95,22 +95,28 @@ TEST_F(ServerCheckTest, OnlineTheTitleIsAddedAsTheSceneOnScreenOfflineThePopupSt
   }
 }
 
-// The loading view lies under a panel beneath every other picture: once the title is added, its
-// backdrop is drawn after (over) the start-up scene's.
+// The loading view lies under a panel beneath every other picture: in the frame the title is
+// added its backdrop is drawn after (over) the start-up scene's, and from the next frame on the
+// start-up scene's backdrop is no longer drawn at all.
 TEST_F(ServerCheckTest, TheAddedTitleIsDrawnOverTheLoadingView) {
   Start(true);
-  app->Step(5);
-  const std::vector<DrawItem> items = app->engine().BuildDrawList();
-  auto at = [&](const char* name) {
+  auto at = [&](const std::vector<DrawItem>& items, const char* name) {
     return std::find_if(items.begin(), items.end(),
                         [&](const DrawItem& d) { return d.name == name; }) -
            items.begin();
   };
-  const auto back = at("servercheck_back");
-  const auto title = at("title_crossing");
-  ASSERT_LT(back, static_cast<long>(items.size()));
-  ASSERT_LT(title, static_cast<long>(items.size()));
+  app->Step(1);
+  ASSERT_EQ(app->engine().ActiveSceneName(), "Title");
+  const std::vector<DrawItem> first = app->engine().BuildDrawList();
+  const auto back = at(first, "servercheck_back");
+  const auto title = at(first, "title_crossing");
+  ASSERT_LT(back, static_cast<long>(first.size()));
+  ASSERT_LT(title, static_cast<long>(first.size()));
   EXPECT_LT(back, title);
+  app->Step(1);
+  const std::vector<DrawItem> next = app->engine().BuildDrawList();
+  EXPECT_EQ(at(next, "servercheck_back"), static_cast<long>(next.size()));
+  EXPECT_LT(at(next, "title_crossing"), static_cast<long>(next.size()));
 }
 
 // Retry while offline keeps the pop-up and asks for nothing; with the network back it brings the
