@@ -81,8 +81,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     return;
   }
   const std::string save = (std::filesystem::temp_directory_path() / "qm_startup_bench").string();
-  const std::vector<std::string> game = {QM_GAME, "--scene", "Title", "--frames", "1",
-                                         "--save",  save};
+  const std::vector<std::string> game = {QM_GAME, "--scene", "Title", "--frames",
+                                         "1",     "--save",  save};
   const bool cold = state.range(1) == 1;
   const std::filesystem::path cache =
       std::filesystem::temp_directory_path() / "qm_startup_bench_cache";
