@@ -24,7 +24,7 @@
 namespace qm {
 
 // The scene a run starts in when --scene is not given.
-inline constexpr const char* kFirstScene = "Title";
+inline constexpr const char* kFirstScene = "ServerCheck";
 
 // Frames a headless run without a script plays when --frames is not given.
 inline constexpr int kDefaultHeadlessFrames = 600;

@@ -230,6 +230,12 @@ std::string ParseLine(std::string_view line, Command& c) {
     c.kind = CommandKind::Log;
     c.text = rest;
     c.has_text = true;
+  } else if (verb == "network") {
+    c.kind = CommandKind::Network;
+    if (!(err = count(1, 1, "network on|off")).empty()) return err;
+    if (args[0] != "on" && args[0] != "off")
+      return fmt::format("network: on or off, got \"{}\"", args[0]);
+    c.on = args[0] == "on";
   } else if (verb == "screenshot") {
     c.kind = CommandKind::Screenshot;
     if (!(err = count(1, 1, "screenshot FILE")).empty()) return err;
@@ -301,6 +307,8 @@ std::string_view CommandName(CommandKind k) {
       return "screenshot";
     case CommandKind::SetPref:
       return "set-pref";
+    case CommandKind::Network:
+      return "network";
   }
   return "?";
 }

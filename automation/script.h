@@ -25,6 +25,7 @@ enum class CommandKind {
   Log,         // log TEXT
   Screenshot,  // screenshot FILE
   SetPref,     // set-pref KEY VALUE (only before every other command)
+  Network,     // network on|off
 };
 
 enum class ExpectKind {
@@ -61,6 +62,7 @@ struct Command {
   bool has_text = false;
   double x = 0, y = 0;  // tap-at, drag
   double seconds = 0;   // wait, settle
+  bool on = false;      // network on|off
   int number = 0;       // move N, expect location N, press index
   // set-pref: the key's type in the save and, for a number key, the value (`text` as written).
   keys::StoreType pref_type = keys::StoreType::Text;

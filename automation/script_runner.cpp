@@ -200,6 +200,13 @@ std::string ScriptRunner::RunCommand(const Command& c) {
       // The value went into the save before the scene started; too late to write it now.
       if (!seeded_) err = "the save was not seeded before the scene started (SeedSave)";
       break;
+    case CommandKind::Network:
+      // What the device reports from now on; the game reads it when it next looks.
+      if (Host* host = engine_.platform().host)
+        host->MutableFacts().network_reachable = c.on;
+      else
+        err = "no host to report the network";
+      break;
     case CommandKind::Screenshot:
       if (!screenshot_)
         err = "no screenshot hook (this run cannot draw)";

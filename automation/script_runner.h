@@ -35,6 +35,8 @@ namespace qm {
 //                     centre reaches (not covered)
 //   expect music NAME the music entry playing now (none: no entry), audio not paused
 //   expect typing     the probe's message window is still typing its text (no-typing: it is not)
+//   network on|off    what the device reports as its network reachability from now on; runs no
+//                     frame (as the first command, the start scene's first frame already sees it)
 //   set-pref KEY VAL  written by SeedSave before the start scene is loaded; as a step it only
 //                     checks that SeedSave ran
 // The other checks read the scene (scene, shown, hidden), the preference store (pref, no-pref),

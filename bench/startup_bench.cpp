@@ -1,6 +1,8 @@
 // Start-up, process to process: from the moment the program is started to the moment it says its
-// first frame is presented, for the game (`quenmora --frames 1`, the title in a window: its
-// pictures are all rendered for that frame, under the top cover that goes out 0.01 s later;
+// first frame is presented, for the game (`quenmora --scene Title --frames 1`, the title in a
+// window: its pictures are all rendered for that frame, under the top cover that goes out 0.01 s
+// later; the game itself starts in the start-up scene, whose light loading view comes first and
+// adds the title a frame later, so the title is named to time its pictures;
 // scripts/measure-first-frame.sh times the first frame that shows them, from outside) and
 // for a minimal SDL2 program opening a window of the same size (bench/minimal_window.cpp), with
 // the renderer SDL picks (/0, the target's yardstick) or SDL's software one (/1). The two run in
@@ -79,7 +81,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     return;
   }
   const std::string save = (std::filesystem::temp_directory_path() / "qm_startup_bench").string();
-  const std::vector<std::string> game = {QM_GAME, "--frames", "1", "--save", save};
+  const std::vector<std::string> game = {QM_GAME, "--scene", "Title", "--frames",
+                                         "1",     "--save",  save};
   const bool cold = state.range(1) == 1;
   const std::filesystem::path cache =
       std::filesystem::temp_directory_path() / "qm_startup_bench_cache";

@@ -57,9 +57,27 @@ std::string Engine::ActiveSceneName() const {
   return active_scene() ? active_scene()->name() : std::string();
 }
 
+Scene* Engine::active_scene() const {
+  if (active_)
+    for (const auto& s : scenes_)
+      if (s.get() == active_) return s.get();
+  return scenes_.empty() ? nullptr : scenes_.front().get();
+}
+
+bool Engine::SetActiveScene(const Scene& s) {
+  const bool loaded =
+      std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& p) { return p.get() == &s; });
+  if (loaded) active_ = &s;
+  return loaded;
+}
+
 Object* Engine::Find(std::string_view name) const {
+  Scene* active = active_scene();
+  if (active)
+    if (Object* o = active->Find(name)) return o;
   for (const auto& s : scenes_)
-    if (Object* o = s->Find(name)) return o;
+    if (s.get() != active)
+      if (Object* o = s->Find(name)) return o;
   return persistent_->Find(name);
 }
 
@@ -101,9 +119,12 @@ Scene& Engine::AdoptScene(std::unique_ptr<Scene> s, LoadMode mode) {
     }
     SweepDestroyed();
     scenes_.clear();
+    active_ = nullptr;
   }
   scenes_.push_back(std::move(s));
   Scene& added = *scenes_.back();
+  // Made active before its components wake, so that they already see the scene they are in.
+  if (mode == LoadMode::AdditiveActive) active_ = &added;
   Awaken(added);
   for (auto& cb : std::vector(on_scene_loaded)) cb(added);
   return added;
@@ -366,6 +387,7 @@ void Engine::EndOfFrame() {
       if (it == scenes_.end()) continue;
       WalkAll((*it)->root(), [](Object& o) { o.Destroy(); });
       SweepDestroyed();
+      if (active_ == gone) active_ = nullptr;
       scenes_.erase(it);
     }
   }

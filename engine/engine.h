@@ -27,7 +27,12 @@ struct Pointer {
   Vec2 position;                 // reference-screen point, origin top left, y down
 };
 
-enum class LoadMode { Single, Additive };
+// How a loaded scene joins the ones already loaded.
+enum class LoadMode {
+  Single,          // replaces every loaded scene
+  Additive,        // added beside them; the active scene stays what it was
+  AdditiveActive,  // added beside them and made the active scene: what the player looks at now
+};
 
 class Engine {
  public:
@@ -54,7 +59,12 @@ class Engine {
   // Unloads one loaded scene (an additive one, as a rule) at the end of the frame: its objects
   // are destroyed as a replaced scene's are. False if the scene is not loaded here.
   bool UnloadScene(const Scene& s);
-  Scene* active_scene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
+  // The scene the player is looking at: its camera draws and casts the taps' rays, its objects
+  // are looked up first, scripts see its name. The first loaded scene unless another was made
+  // active (LoadMode::AdditiveActive, SetActiveScene) and is still loaded.
+  Scene* active_scene() const;
+  // Makes a loaded scene the active one; false (nothing changed) if it is not loaded here.
+  bool SetActiveScene(const Scene& s);
   std::string ActiveSceneName() const;
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene& persistent_scene() { return *persistent_; }
@@ -158,6 +168,7 @@ class Engine {
   SceneBuilder builder_;
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_;
+  const Scene* active_ = nullptr;  // made active explicitly; null: the first loaded scene
   std::vector<PendingLoad> pending_loads_;
   std::string last_requested_;
   std::string last_load_error_;

@@ -6,6 +6,7 @@
 #include "flow/result_manager.h"
 #include "flow/scene_merge.h"
 #include "flow/select_manager.h"
+#include "flow/server_check.h"
 #include "flow/title_manager.h"
 #include "flow/video_controller.h"
 #include "loader/component_registry.h"
@@ -22,6 +23,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterSelect(r);
   RegisterSceneMerge(r);
   RegisterOpening(r);
+  RegisterServerCheck(r);
 }
 
 }  // namespace qm

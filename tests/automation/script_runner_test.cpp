@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/headless/headless_audio.h"
+#include "backends/headless/headless_services.h"
 #include "backends/headless/memory_prefs.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
@@ -484,6 +485,26 @@ TEST_F(ScriptRunnerTest, DumpPrintsTheShownPartOfTheTree) {
   EXPECT_EQ(out.str().find("Ghost"), std::string::npos) << out.str();
   EXPECT_EQ(FailureOf("dump Nobody"),
             "t.txt:1: dump Nobody: no object named \"Nobody\" in scene Test");
+}
+
+TEST_F(ScriptRunnerTest, NetworkSetsWhatTheHostReportsWithoutRunningAFrame) {
+  HeadlessHost host;
+  Engine online{Platform{.audio = &audio, .prefs = &prefs, .host = &host}};
+  online.AdoptScene(std::make_unique<Scene>(online, "Test"));
+  Script s;
+  s.file = "t.txt";
+  ASSERT_TRUE(ParseScript("network off\n", s).empty());
+  ScriptRunner runner(online, out);
+  ASSERT_TRUE(host.Facts().network_reachable);
+  EXPECT_EQ(runner.Run(s).exit_code, 0);
+  EXPECT_FALSE(host.Facts().network_reachable);
+  EXPECT_EQ(online.frame(), 0u);
+  ASSERT_TRUE(ParseScript("network on\n", s).empty());
+  EXPECT_EQ(runner.Run(s).exit_code, 0);
+  EXPECT_TRUE(host.Facts().network_reachable);
+
+  // Without a host there is nothing to tell, and the step says so.
+  EXPECT_NE(FailureOf("network off").find("no host"), std::string::npos);
 }
 
 }  // namespace

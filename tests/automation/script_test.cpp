@@ -102,6 +102,9 @@ TEST(ScriptParser, RejectsMalformedLinesWithTheReason) {
       {"expect video Movie running", "usage: expect video NAME playing|paused|stopped, got"},
       {"set-pref LastStage 3", "set-pref after other commands"},
       {"dump A B", "usage: dump [NAME]"},
+      {"network", "usage: network on|off"},
+      {"network maybe", "network: on or off, got \"maybe\""},
+      {"network on off", "wrong number of arguments for network: got 2"},
   };
   for (const Case& c : cases) {
     Script s;
@@ -194,6 +197,18 @@ TEST(ScriptParser, SetPrefTakesAKeyOfTheSaveWithAValueOfItsTypeBeforeAnythingEls
   EXPECT_EQ(errs[0].message,
             "set-pref after other commands: the save is seeded before the scene starts, so "
             "set-pref lines come first");
+}
+
+TEST(ScriptParse, NetworkTakesOnOrOffAnywhereInTheScript) {
+  Script s;
+  const auto errors = ParseScript("network off\nwait 1\nnetwork on\n", s);
+  ASSERT_TRUE(errors.empty()) << errors[0].message;
+  ASSERT_EQ(s.commands.size(), 3u);
+  EXPECT_EQ(s.commands[0].kind, CommandKind::Network);
+  EXPECT_FALSE(s.commands[0].on);
+  EXPECT_EQ(s.commands[2].kind, CommandKind::Network);
+  EXPECT_TRUE(s.commands[2].on);
+  EXPECT_EQ(CommandName(CommandKind::Network), "network");
 }
 
 }  // namespace
