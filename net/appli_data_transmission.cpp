@@ -116,7 +116,8 @@ Seq AppliDataTransmission::Transmission(VornTransmission::Outcome outcome) {
     co_return;
   }
   // The report has no time-out of its own: the client's default bounds it.
-  const HttpOptions options;
+  HttpOptions options;
+  options.timeout_seconds = timeout_seconds;
   std::unique_ptr<HttpRequest> req = http->Get(data_url, options);
   if (!req) {
     outcome->result = TransmissionResult::Error;

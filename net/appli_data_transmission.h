@@ -11,6 +11,7 @@
 #include "engine/singleton.h"
 #include "net/busy_indicator.h"
 #include "net/transmission_outcome.h"
+#include "platform/http.h"
 
 namespace qm {
 
@@ -36,6 +37,8 @@ class AppliDataTransmission : public Singleton<AppliDataTransmission> {
   std::string URL;       // the report address up to the query; empty: the configured one
   std::string data_url;  // the last address built
   BusyIndicator busy;
+  // The report's bound: the client's default time-out (a time-out is an error).
+  double timeout_seconds = HttpOptions().timeout_seconds;
   // Today's local date as "yyyyMMdd" (replaceable for checks).
   std::function<std::string()> today;
 

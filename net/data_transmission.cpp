@@ -254,7 +254,8 @@ Seq DataTransmission::Post(FormFields form, Outcome outcome) {
     co_return;
   }
   // The summary has no time-out of its own: the client's default bounds it.
-  const HttpOptions options;
+  HttpOptions options;
+  options.timeout_seconds = timeout_seconds;
   std::unique_ptr<HttpRequest> req = http->Post(member_check_url, form, options);
   if (!req) {
     outcome->result = TransmissionResult::Error;

@@ -69,6 +69,8 @@ class DataTransmission : public Component {
   std::string member_check_url;  // where Transmission posts; empty: the configured one
   bool auto_start = false;       // scene field "auto": run DataCreate when the component starts
   BusyIndicator busy;            // shown while a summary is being made and sent
+  // The summary's bound: the client's default time-out (a time-out is an error).
+  double timeout_seconds = HttpOptions().timeout_seconds;
 
   static void Bind(DataTransmission& self, Binder& b);
   std::string_view TypeName() const override { return kTypeName; }
