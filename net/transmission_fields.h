@@ -18,8 +18,16 @@ class PostData {
   // The boxed value: a text or an integer is sent; a float or a bool is left out of the form.
   using Boxed = std::variant<std::string, int32_t, double, bool>;
 
-  PostData(std::string _key, Boxed _value) : key(std::move(_key)), value(std::move(_value)) {}
-  PostData(std::string _key, const char* _value) : PostData(std::move(_key), std::string(_value)) {}
+  PostData(std::string _key, std::string _value)
+      : key(std::move(_key)), value(std::in_place_type<std::string>, std::move(_value)) {}
+  PostData(std::string _key, const char* _value)
+      : key(std::move(_key)), value(std::in_place_type<std::string>, _value) {}
+  PostData(std::string _key, int32_t _value)
+      : key(std::move(_key)), value(std::in_place_type<int32_t>, _value) {}
+  PostData(std::string _key, double _value)
+      : key(std::move(_key)), value(std::in_place_type<double>, _value) {}
+  PostData(std::string _key, bool _value)
+      : key(std::move(_key)), value(std::in_place_type<bool>, _value) {}
 
   const std::string& Key() const { return key; }
   const Boxed& Value() const { return value; }
