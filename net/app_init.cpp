@@ -42,14 +42,16 @@ std::string AppInit::BootUrl(std::string_view host, int install, std::string_vie
 
 void AppInit::Awake() {
   Platform& p = engine().platform();
-  const MainController& main = MainController::Instance(engine());
-  if (main.DOMAIN.empty() || !p.http || !p.prefs) {
+  // Read from the configuration itself: the app controller placed beside this component may not
+  // have read it yet.
+  const ServiceConfig* services = p.services;
+  if (!services || services->app_host.empty() || !p.http || !p.prefs) {
     Debug::Log("AppInit: no app server configured; the boot request is not sent");
     return;
   }
   const int install = keys::Read(*p.prefs, keys::kInstall);
   const std::string code = p.host ? p.host->Facts().system_language : HostFacts{}.system_language;
-  url = BootUrl(main.DOMAIN, install, main.BUNDLE, LanguageName(code));
+  url = BootUrl(services->app_host, install, services->bundle, LanguageName(code));
   Debug::Log("url === " + url);
   owner().StartSequence(RequestSequence(), "AppInit.RequestSequence");
 }
