@@ -149,7 +149,10 @@ Seq DataTransmission::IGetRequest(Engine& engine, std::string url, std::vector<G
 }
 
 Seq DataTransmission::LogToServer(Engine& engine, std::vector<PostData> postdata, Outcome outcome) {
-  co_await IPostRequest(engine, LogUrl(engine), std::move(postdata), std::move(outcome));
+  // Before the install cookie exists nothing is looked up either (the server check included).
+  const PreferenceStore* prefs = engine.platform().prefs;
+  const std::string url = prefs && keys::Has(*prefs, keys::kCookie) ? LogUrl(engine) : "";
+  co_await IPostRequest(engine, url, std::move(postdata), std::move(outcome));
 }
 
 // --- the placed component ---

@@ -8,6 +8,7 @@
 
 #include "core/panel_components.h"
 #include "core/ui_color.h"
+#include "net/server_examination.h"
 #include "persistence/save_keys.h"
 #include "tests/core/panel_fixture.h"
 
@@ -328,6 +329,7 @@ TEST_F(PanelsTest, ServerSendSendsNothingBeforeTheInstallCookie) {
   EXPECT_TRUE(s.http.requested.empty());
   EXPECT_EQ(s.clear->reporter().last_outcome(), ReportOutcome::NotSent);
   EXPECT_FALSE(h.Running());
+  EXPECT_EQ(ServerExamination::Recorded(), nullptr);  // nothing was even looked up
   s.engine.platform().services = nullptr;
 }
 
