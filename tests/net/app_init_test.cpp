@@ -7,6 +7,7 @@
 
 #include "net/main_controller.h"
 #include "persistence/save_keys.h"
+#include "platform/files.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -31,11 +32,25 @@ TEST(AppInitTest, AsksWithTheExactAddressInEachLanguageAndCountsTheInstall) {
   for (const Case& c : {Case{"en", "English"}, Case{"ja", "Japanese"}}) {
     NetRig rig;
     rig.host.MutableFacts().system_language = c.code;
+    LogCapture log(true);
     AppInit& first = StartBoot(rig);
     ASSERT_TRUE(rig.Pump([&] { return first.isComplete; })) << c.code;
     const std::string expected = std::string("installsend=1&os=android&version=1.1.0&bundle=") +
                                  "com.example.quenmora&lang=" + c.lang;
     EXPECT_EQ(first.url, "https://" + rig.server.host() + kBootPath + "?" + expected);
+    const auto& lines = log.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "log: url === " + first.url);
+    EXPECT_EQ(lines[1], "log: 自社サーバーへリクエスト送信");
+    // The answer, then its three limits.
+    const std::optional<std::string> body =
+        ReadText(std::filesystem::path(QM_SERVER_DATA_DIR) / "app/quenmora/init.php");
+    ASSERT_TRUE(body.has_value());
+    const nlohmann::json answer = nlohmann::json::parse(*body);
+    const std::string shown = "log: " + *body + "    " + answer.value("pause_limit_secound", "") +
+                              " " + answer.value("menu_limit_secound", "") + " " +
+                              answer.value("menu_limit_count", "");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), shown), lines.end()) << shown;
     auto logged = rig.server.RequestsTo(kBootPath);
     ASSERT_EQ(logged.size(), 1u) << c.code;
     EXPECT_EQ(logged[0]["method"], "GET");
@@ -204,6 +219,34 @@ TEST(AppInitTest, WithoutAnAppServerNothingIsSent) {
   EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(),
                        "log: AppInit: no app server configured; the boot request is not sent"),
             1);
+}
+
+TEST(AppInitTest, LimitsReadOnlyWholeNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<float> as_float;
+    std::optional<int32_t> as_int;
+  };
+  const Case cases[] = {
+      {"10", 10.f, 10},
+      {"2.5", 2.5f, std::nullopt},
+      {"+7", 7.f, 7},
+      {"-1", -1.f, -1},
+      {"3.0", 3.f, std::nullopt},
+      {"1e2", 100.f, std::nullopt},
+      {"", {}, {}},
+      {" 3", {}, {}},
+      {"3 ", {}, {}},
+      {"three", {}, {}},
+      {"inf", {}, {}},
+      {"nan", {}, {}},
+      {"+-3", {}, {}},
+      {"99999999999", 1e11f, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadLimitFloat(c.text), c.as_float) << '"' << c.text << '"';
+    EXPECT_EQ(ReadLimitInt(c.text), c.as_int) << '"' << c.text << '"';
+  }
 }
 
 TEST(AppInitTest, LanguageNames) {
