@@ -1,7 +1,6 @@
 // How a stage clear reaches the log server: a small reporting interface and its implementation
-// through the game's report utility (the clear log with the identity fields, awaited frame by
-// frame with a time-out on the game clock). It does not decide when to report; the clear panel
-// does.
+// through the game's report utility (DataTransmission's clear log, 5 s on the game clock). It does
+// not decide when to report; the clear panel does.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
-// The constant table the server code shares: the app's names and versions, the server paths
-// joined to the server roots by the code that uses them, and the values that are configuration
-// (the package identifier, the log-server app ids, the server roots), read from the service
-// configuration. It holds no state and sends nothing.
+// The constant table the server code shares: the app's names and versions, the server paths the
+// users join to the roots, and the configured values (package id, log-server app ids, server
+// roots) read from the service configuration. It holds no state and sends nothing.
 #pragma once
 
 #include <string>

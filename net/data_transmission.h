@@ -1,8 +1,6 @@
-// The reports to the maker's servers: form POSTs and query GETs that carry the identity fields
-// (the install cookie, the OS, the app id), the clear log, and the older player data summary
-// posted by a placed component. It sends nothing before the install cookie exists and never
-// retries; each request fills its own outcome, and the shared callbacks stay for callers that use
-// them.
+// The reports to the maker's servers: POSTs and GETs carrying the identity fields (install cookie,
+// OS, app id), the clear log, and the player data summary of a placed component. Nothing goes out
+// before the install cookie exists; no retries; each request fills its own outcome.
 #pragma once
 
 #include <functional>

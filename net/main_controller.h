@@ -1,7 +1,6 @@
-// The app controller kept across scenes: the app-wide constants, the values that are
-// configuration (read from the service configuration when it is created), the switch the boot
-// answer sets, the resource bundle loaded at start, and the sound shortcuts bound to buttons.
-// It does not send the boot request (AppInit does) nor play sounds itself (the sound manager does).
+// The app controller kept across scenes: app-wide constants, configured values, the switch the
+// boot answer sets, the resource bundle loaded at start and the button sound shortcuts. It sends
+// no request (AppInit does) and plays no sound itself (the sound manager does).
 #pragma once
 
 #include <optional>
