@@ -353,14 +353,22 @@ TEST_F(PlayerDataTest, TheSummaryIsBoundedAndATimeOutIsAnError) {
       log.lines().end());
 }
 
-TEST_F(PlayerDataTest, AutoRunsTheSummaryAtStart) {
+TEST_F(PlayerDataTest, AutoRunsTheSummaryOnceWhenTheSceneStarts) {
   rig.config.member_check_url = rig.Url("/api/member.php");
   auto& d = rig.Make("Member").Add<DataTransmission>();
   d.transmission = true;
   d.auto_start = true;
   d.Awake();
-  d.owner().StartSequence(d.Start());
-  ASSERT_TRUE(rig.Pump([&] { return rig.server.RequestsTo("/api/member.php").size() == 1; }));
+  // The scene's first frame starts its components.
+  ASSERT_TRUE(rig.Pump([&] { return !rig.server.RequestsTo("/api/member.php").empty(); }));
+  rig.PumpFor(0.5);
+  EXPECT_EQ(rig.server.RequestsTo("/api/member.php").size(), 1u);
+}
+
+TEST_F(PlayerDataTest, WithoutAutoNothingIsSentAtStart) {
+  Place(true);
+  rig.PumpFor(0.5);
+  EXPECT_TRUE(rig.server.RequestsTo("/api/member.php").empty());
 }
 
 TEST_F(PlayerDataTest, WithoutAnAddressNothingIsSent) {
