@@ -4,6 +4,7 @@
 #include "fades/fade_components.h"
 #include "flow/flow_components.h"
 #include "locks/lock_components.h"
+#include "net/net_components.h"
 #include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
 
@@ -22,6 +23,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterFadeComponents(r);
   RegisterFlowComponents(r);
   RegisterSoundComponents(r);
+  RegisterNetComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 

@@ -1,6 +1,6 @@
-// How a stage clear reaches the log server: a small transmission interface and its HTTP
-// implementation (a POST of a form, awaited frame by frame with a time-out on the game clock).
-// It does not decide when to report; the clear panel does.
+// How a stage clear reaches the log server: a small reporting interface and its implementation
+// through the game's report utility (DataTransmission's clear log, 5 s on the game clock). It does
+// not decide when to report; the clear panel does.
 #pragma once
 
 #include <string>
@@ -27,21 +27,17 @@ class ClearReporter {
   ReportOutcome last_ = ReportOutcome::None;
 };
 
-// POSTs `log_server` + "api/escape/appli_log.php" with the identity fields "hash", "os", "aid"
-// ahead of the given ones. Sends nothing without a log server or before the install cookie
-// exists; gives up after `timeout` seconds of game time.
+// Sends the clear log through DataTransmission::LogToServer: the log server root (from the
+// content server's base URL) + "api/escape/appli_log.php", with "hash" (the install cookie),
+// "os" and "aid" ahead of the given fields. Sends nothing before the install cookie exists or
+// while no content server is configured; gives up after 5 s of game time (reported as TimedOut).
 class HttpClearReporter : public ClearReporter {
  public:
-  static constexpr std::string_view kPath = "api/escape/appli_log.php";
-  HttpClearReporter(Engine& engine, std::string log_server, std::string app_id)
-      : engine_(engine), log_server_(std::move(log_server)), app_id_(std::move(app_id)) {}
+  explicit HttpClearReporter(Engine& engine) : engine_(engine) {}
   Seq LogToServer(FormFields fields) override;
-  double timeout = 5.0;
-  std::string os = "android";
 
  private:
   Engine& engine_;
-  std::string log_server_, app_id_;
 };
 
 }  // namespace qm

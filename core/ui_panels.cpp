@@ -79,8 +79,6 @@ void UI_Clear::Bind(UI_Clear& self, Binder& b) {
   b.Ref("bases", self.bases);
   b.Ref("btn_clear", self.btn_clear);
   b.Ref("prompt", self.prompt);
-  b.Field("log_server", self.log_server);
-  b.Field("app_id", self.app_id);
 }
 
 void UI_Clear::Init() {
@@ -142,7 +140,7 @@ void UI_Clear::StageSave() {
 }
 
 ClearReporter& UI_Clear::reporter() {
-  if (!reporter_) reporter_ = std::make_unique<HttpClearReporter>(engine(), log_server, app_id);
+  if (!reporter_) reporter_ = std::make_unique<HttpClearReporter>(engine());
   return *reporter_;
 }
 

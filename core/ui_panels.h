@@ -52,9 +52,6 @@ class UI_Clear : public Component {
   Object* bases = nullptr;      // dark background: a Sprite and an alpha Tween
   Object* btn_clear = nullptr;  // clear button: a Sprite, an alpha Tween and a TapArea2D
   Object* prompt = nullptr;     // the call to tap, shown while the button takes taps; may be none
-  // Configuration of the clear report (with the build's settings).
-  std::string log_server;  // log server root, e.g. "https://host/"; empty: no report is sent
-  std::string app_id;      // the app's id on the log server ("aid")
 
   static void Bind(UI_Clear& self, Binder& b);
   std::string_view TypeName() const override { return kTypeName; }
@@ -72,7 +69,8 @@ class UI_Clear : public Component {
   // Timed: sends the clear report ("clearstage" = stage) and waits for it, then one frame.
   Seq ServerSend();
 
-  // The reporter used by ServerSend; by default an HttpClearReporter with this panel's settings.
+  // The reporter used by ServerSend; by default an HttpClearReporter (the content server's log
+  // server and the configured app id).
   // Tests and the network layer may put another in place.
   void SetReporter(std::unique_ptr<ClearReporter> r) { reporter_ = std::move(r); }
   ClearReporter& reporter();

@@ -8,6 +8,7 @@
 
 #include "core/panel_components.h"
 #include "core/ui_color.h"
+#include "net/server_examination.h"
 #include "persistence/save_keys.h"
 #include "tests/core/panel_fixture.h"
 
@@ -310,79 +311,54 @@ TEST(PanelsStageSave, OutsideAStageNothingIsSaved) {
   EXPECT_FALSE(keys::Has(s.prefs, keys::kLastStage));
 }
 
+// The clear report goes to the content server's log root; the time-out and the exact form are
+// checked against the reference server (tests/net/clear_log_test.cpp).
+ServiceConfig LogServerConfig() {
+  ServiceConfig c;
+  c.content_host = c.fallback_host = "log.example.org";
+  c.and_aid = "42";
+  return c;
+}
+
 TEST_F(PanelsTest, ServerSendSendsNothingBeforeTheInstallCookie) {
   Build("Stage05");
-  s.clear->log_server = "https://log.example.org/";
+  const ServiceConfig config = LogServerConfig();
+  s.engine.platform().services = &config;
   const SequenceHandle h = s.gm->Run(s.clear->ServerSend());
+  s.Frames(1);
   EXPECT_TRUE(s.http.requested.empty());
   EXPECT_EQ(s.clear->reporter().last_outcome(), ReportOutcome::NotSent);
+  EXPECT_FALSE(h.Running());
+  EXPECT_EQ(ServerExamination::Recorded(), nullptr);  // nothing was even looked up
+  s.engine.platform().services = nullptr;
+}
+
+TEST_F(PanelsTest, ServerSendWithoutAContentServerSendsNothing) {
+  Build("Stage05");
+  keys::Write(s.prefs, keys::kCookie, "cookie");
+  const SequenceHandle h = s.gm->Run(s.clear->ServerSend());
   s.Frames(1);
+  EXPECT_TRUE(s.http.requested.empty());
+  EXPECT_EQ(s.clear->reporter().last_outcome(), ReportOutcome::NotSent);
   EXPECT_FALSE(h.Running());
 }
 
 TEST_F(PanelsTest, ServerSendPostsTheClearAndReportsTheFailure) {
   Build("Stage05");
-  s.clear->log_server = "https://log.example.org/";
+  const ServiceConfig config = LogServerConfig();
+  s.engine.platform().services = &config;
   keys::Write(s.prefs, keys::kCookie, "cookie");
   const SequenceHandle h = s.gm->Run(s.clear->ServerSend());
   ASSERT_EQ(s.http.requested.size(), 1u);
-  EXPECT_NE(s.http.requested[0].find("api/escape/appli_log.php"), std::string::npos);
-  // The offline client fails at once: no success is claimed; the send still ends a frame later.
+  EXPECT_EQ(s.http.requested[0], "POST https://log.example.org/api/escape/appli_log.php");
+  // The offline client fails at once: the watcher ends a frame later, no success is claimed, and
+  // the send ends one frame after that.
+  s.Frames(1);
   EXPECT_EQ(s.clear->reporter().last_outcome(), ReportOutcome::Failed);
   EXPECT_TRUE(h.Running());
   s.Frames(1);
   EXPECT_FALSE(h.Running());
-}
-
-// A request that never answers.
-class SilentRequest : public HttpRequest {
- public:
-  bool Done() const override { return false; }
-  bool Failed() const override { return false; }
-  std::string Error() const override { return {}; }
-  long ResponseCode() const override { return 0; }
-  const std::string& Body() const override { return body_; }
-  void Abort() override { *aborted = true; }
-  bool* aborted = nullptr;
-
- private:
-  std::string body_;
-};
-class SilentHttp : public Http {
- public:
-  std::unique_ptr<HttpRequest> Get(const std::string&) override { return Make(); }
-  std::unique_ptr<HttpRequest> Post(const std::string&, const FormFields& f) override {
-    form = f;
-    return Make();
-  }
-  std::unique_ptr<HttpRequest> Make() {
-    auto r = std::make_unique<SilentRequest>();
-    r->aborted = &aborted;
-    return r;
-  }
-  FormFields form;
-  bool aborted = false;
-};
-
-TEST_F(PanelsTest, ServerSendGivesUpAfterFiveSeconds) {
-  Build("Stage05");
-  SilentHttp silent;
-  s.engine.platform().http = &silent;
-  s.clear->log_server = "https://log.example.org/";
-  s.clear->app_id = "42";
-  keys::Write(s.prefs, keys::kCookie, "cookie");
-  const SequenceHandle h = s.gm->Run(s.clear->ServerSend());
-  const FormFields want{
-      {"hash", "000000000000"}, {"os", "android"}, {"aid", "42"}, {"clearstage", "5"}};
-  EXPECT_EQ(silent.form, want);
-  s.Seconds(4.9);
-  EXPECT_TRUE(h.Running());
-  s.Seconds(0.2);
-  EXPECT_TRUE(silent.aborted);
-  EXPECT_EQ(s.clear->reporter().last_outcome(), ReportOutcome::TimedOut);
-  s.Frames(1);
-  EXPECT_FALSE(h.Running());
-  s.engine.platform().http = &s.http;
+  s.engine.platform().services = nullptr;
 }
 
 // --- colour flash ---
