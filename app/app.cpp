@@ -139,7 +139,7 @@ bool App::Init() {
                                               .host = &host_,
                                               .http = &http_,
                                               .ads = &ads_,
-                                              .webview = &webview_,
+                                              .webviews = &webviews_,
                                               .video = &video_,
                                               .renderer = nullptr,
                                               .services = &services_});

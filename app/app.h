@@ -102,7 +102,7 @@ class App {
   HeadlessHost host_;
   CurlHttp http_;
   RecordingAds ads_;
-  RecordingWebView webview_;
+  RecordingWebViews webviews_;
   FfmpegVideoDecoder video_;  // headless and windowed runs decode the same clips
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<DiskFiles> files_;

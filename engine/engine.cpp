@@ -167,6 +167,7 @@ void Engine::Step(double dt) {
   ++frame_;
   if (platform_.audio) platform_.audio->Update(dt);
   if (platform_.http) platform_.http->Update();
+  dispatcher_.Drain();
 
   const bool was_held = pointer_.held;
   pointer_.down_this_frame = next_down_ && !was_held;

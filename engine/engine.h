@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/immediate_gui.h"
+#include "engine/main_loop_dispatcher.h"
 #include "engine/scene.h"
 #include "engine/scene_load.h"
 #include "engine/sequence.h"
@@ -85,6 +86,8 @@ class Engine {
   double delta_time() const { return dt_; }
   uint64_t frame() const { return frame_; }
   Scheduler& scheduler() { return scheduler_; }
+  // Actions posted from any thread, run at the start of each frame after the platform's updates.
+  MainLoopDispatcher& dispatcher() { return dispatcher_; }
 
   // --- input ---
   // The platform's input for the coming frame: whether the primary pointer is down and where.
@@ -173,6 +176,7 @@ class Engine {
   std::string last_requested_;
   std::string last_load_error_;
   Scheduler scheduler_;
+  MainLoopDispatcher dispatcher_;
   std::vector<Tween*> tweens_;
   double time_ = 0;
   double dt_ = 0;

@@ -2,6 +2,7 @@
 // from backends/ (headless or windowed); game logic only sees these interfaces.
 #pragma once
 
+#include "platform/ad_mediation.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/files.h"
@@ -25,7 +26,11 @@ struct Platform {
   Host* host = nullptr;
   Http* http = nullptr;
   Ads* ads = nullptr;
-  WebView* webview = nullptr;
+  // The ad mediation SDK, the attribution SDK and the tracking-consent step; null: no ads.
+  AdMediation* ad_mediation = nullptr;
+  Attribution* attribution = nullptr;
+  TrackingConsent* tracking = nullptr;
+  WebViews* webviews = nullptr;             // null: no web pages are shown
   VideoDecoder* video = nullptr;            // null: video objects show nothing
   Renderer* renderer = nullptr;             // null when nothing is drawn (headless)
   const ServiceConfig* services = nullptr;  // null: no servers configured (nothing is sent)

@@ -76,18 +76,31 @@ class RecordingAds : public Ads {
   bool banner_ = false;
 };
 
+// Web views that record what they are asked and load nothing: every page finishes at once
+// with status 200 as it is asked for.
 class RecordingWebView : public WebView {
  public:
-  void Open(const std::string& url, float, float, float, float) override {
+  void Attach(const ScreenRect& r) override { rect = r; }
+  void Load(const std::string& url) override {
     url_ = url;
-    opened.push_back(url);
+    page_started.Raise(url);
+    page_finished.Raise(200, url);
   }
-  void Close() override { url_.clear(); }
-  bool IsOpen() const override { return !url_.empty(); }
-  std::vector<std::string> opened;
+  void StopLoading() override {}
+  void Show(float) override { shown_ = true; }
+  void Hide() override { shown_ = false; }
+  bool Shown() const override { return shown_; }
+  const std::string& url() const override { return url_; }
+  ScreenRect rect;
 
  private:
   std::string url_;
+  bool shown_ = false;
+};
+
+class RecordingWebViews : public WebViews {
+ public:
+  std::unique_ptr<WebView> Create() override { return std::make_unique<RecordingWebView>(); }
 };
 
 }  // namespace qm
