@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,9 @@ class LocalServer {
                             : std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())),
         svr_(*owned_),
         scheme_(cert.empty() ? "http" : "https") {
+    // The client hanging up mid-answer must not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
+    svr_.set_logger([this](const httplib::Request&, const httplib::Response&) { ++answered_; });
     svr_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello", "text/plain");
     });
@@ -68,6 +73,21 @@ class LocalServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       res.set_content("late " + req.get_param_value("id"), "text/plain");
     });
+    // A byte every 20 ms for ten seconds, unless the client hangs up first.
+    svr_.Get("/stream", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        stream_started_ = true;
+        for (int i = 0; i < 500; ++i) {
+          if (!sink.is_writable() || !sink.write("x", 1)) {
+            stream_cut_ = true;
+            return false;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sink.done();
+        return true;
+      });
+    });
     port_ = svr_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr_.listen_after_bind(); });
     // The socket already listens (connections queue); wait for the accept loop all the same.
@@ -80,6 +100,10 @@ class LocalServer {
   std::string Url(const std::string& path) const {
     return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
   }
+  int answered() const { return answered_; }
+  bool stream_started() const { return stream_started_; }
+  bool stream_cut() const { return stream_cut_; }
+  void ResetStream() { stream_started_ = stream_cut_ = false; }
 
  private:
   std::unique_ptr<httplib::Server> owned_;
@@ -87,7 +111,20 @@ class LocalServer {
   std::string scheme_;
   int port_ = -1;
   std::thread thread_;
+  std::atomic<int> answered_{0};  // requests the server has finished with
+  std::atomic<bool> stream_started_{false}, stream_cut_{false};
 };
+
+// Waits in real time, without touching the client, for what its worker does on its own.
+bool WaitFor(const std::function<bool()>& pred,
+             std::chrono::seconds bound = std::chrono::seconds(10)) {
+  auto give_up = Clock::now() + bound;
+  while (!pred()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 // A local port nothing listens on.
 int ClosedPort() {
@@ -285,6 +322,74 @@ TEST_F(CurlHttpTest, AbortEndsARequestInFlight) {
   EXPECT_EQ(http.InFlight(), 0u);
 }
 
+TEST_F(CurlHttpTest, AnAnswerBecomesVisibleOnlyInUpdate) {
+  auto get = http.Get(server.Url("/hello"));
+  auto post = http.Post(server.Url("/echo"), {{"a", "1"}});
+  auto refused = http.Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+  // The server has answered both and the worker has had ample time to read them, but no frame
+  // has gone by: nothing has changed for the game.
+  ASSERT_TRUE(WaitFor([&] { return server.answered() >= 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (auto* r : {get.get(), post.get(), refused.get()}) {
+    EXPECT_FALSE(r->Done());
+    EXPECT_FALSE(r->Failed());
+    EXPECT_EQ(r->ResponseCode(), 0);
+    EXPECT_TRUE(r->Body().empty());
+    EXPECT_TRUE(r->Error().empty());
+  }
+  EXPECT_EQ(http.InFlight(), 3u);
+  // Between frames nothing moves either; each request changes at once, complete, in an Update.
+  auto give_up = Clock::now() + std::chrono::seconds(20);
+  while (!get->Done() || !post->Done() || !refused->Done()) {
+    ASSERT_LT(Clock::now(), give_up) << "requests never finished";
+    const bool was[] = {get->Done(), post->Done(), refused->Done()};
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(get->Done(), was[0]);
+    EXPECT_EQ(post->Done(), was[1]);
+    EXPECT_EQ(refused->Done(), was[2]);
+    EXPECT_EQ(get->Body().empty(), !was[0]);
+    EXPECT_EQ(post->Body().empty(), !was[1]);
+    http.Update();
+  }
+  EXPECT_EQ(get->Body(), "hello");
+  EXPECT_EQ(post->Body(), "a=1");
+  EXPECT_TRUE(refused->Failed());
+  EXPECT_EQ(http.InFlight(), 0u);
+}
+
+TEST_F(CurlHttpTest, AbortStopsATransferTheWorkerIsReading) {
+  for (bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "request object dropped" : "aborted");
+    server.ResetStream();
+    auto req = http.Get(server.Url("/stream"));
+    // No frame goes by: the worker alone connects and reads.
+    ASSERT_TRUE(WaitFor([&] { return server.stream_started(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(req->Done());
+    if (drop) {
+      req.reset();
+    } else {
+      req->Abort();
+      EXPECT_TRUE(req->Done());
+      EXPECT_EQ(req->Error(), "aborted");
+    }
+    EXPECT_EQ(http.InFlight(), 0u);
+    // The worker hangs up long before the answer's ten seconds are out, still with no frame.
+    EXPECT_TRUE(WaitFor([&] { return server.stream_cut(); }, std::chrono::seconds(5)))
+        << "the transfer went on after it was aborted";
+    http.Update();
+    EXPECT_EQ(http.InFlight(), 0u);
+    if (!drop) {
+      EXPECT_TRUE(req->Body().empty()) << "nothing read before the abort is shown";
+      EXPECT_EQ(req->Error(), "aborted");
+    }
+  }
+  // The client goes on working.
+  auto after = http.Get(server.Url("/hello"));
+  Pump(http, {after.get()});
+  EXPECT_EQ(after->Body(), "hello");
+}
+
 TEST_F(CurlHttpTest, FormFieldsAndQueriesArePercentEncoded) {
   struct Case {
     std::string key, value, encoded;
@@ -418,15 +523,35 @@ TEST_F(CurlHttpsTest, ARedirectNeverLeavesHttpsForHttp) {
 
 TEST(CurlHttpClient, ClosingTheClientFailsWhatIsStillInFlight) {
   LocalServer server;
-  std::unique_ptr<HttpRequest> req;
+  std::unique_ptr<HttpRequest> slow, streaming, answered, just_started, published;
   {
     CurlHttp http;
-    req = http.Get(server.Url("/slow"));
-    http.Update();
+    published = http.Get(server.Url("/hello"));
+    Pump(http, {published.get()});
+    slow = http.Get(server.Url("/slow"));
+    streaming = http.Get(server.Url("/stream"));
+    answered = http.Get(server.Url("/hello"));
+    ASSERT_TRUE(WaitFor([&] { return server.stream_started() && server.answered() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    just_started = http.Get(server.Url("/hello"));
+    http.Update();     // may publish the second /hello, or not yet
+    answered.reset();  // one dropped before the client
   }
-  EXPECT_TRUE(req->Done());
-  EXPECT_TRUE(req->Failed());
-  EXPECT_FALSE(req->Error().empty());
+  // Whatever the worker was doing, every request the game did not see end has failed.
+  for (auto* r : {slow.get(), streaming.get(), just_started.get()}) {
+    EXPECT_TRUE(r->Done());
+    EXPECT_TRUE(r->Failed());
+    EXPECT_EQ(r->Error(), "the HTTP client was closed");
+    EXPECT_TRUE(r->Body().empty());
+  }
+  EXPECT_EQ(published->Body(), "hello") << "what was published stays";
+  // The worker hung up on its way out.
+  EXPECT_TRUE(WaitFor([&] { return server.stream_cut(); }, std::chrono::seconds(5)));
+  // Requests outlive their client safely.
+  streaming->Abort();
+  EXPECT_EQ(streaming->Error(), "the HTTP client was closed");
+  slow.reset();
+  streaming.reset();
 }
 
 }  // namespace
