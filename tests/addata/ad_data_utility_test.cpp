@@ -221,6 +221,34 @@ TEST(AdDataUtility, NamesThatAreNoPlainFileNamesAreSkippedWithAWarning) {
   }
 }
 
+// A version request that fails is logged and downloads nothing; the cache stays the packaged one.
+TEST(AdDataUtility, AFailedVersionRequestDownloadsNothing) {
+  struct Case {
+    const char* what;
+    nlohmann::json fault;  // on adcheck.php; null: its answer is empty instead
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"error status", {{"status", 503}}, "----->503"},
+      {"dropped", {{"drop", true}}, "adcheck.php?version=100&os=android\n"},
+      {"empty", nullptr, ": File To Empty!!"},
+  };
+  for (const Case& c : cases) {
+    AdRig rig;
+    if (c.fault.is_null())
+      rig.server.WriteAnswer("velmarisk/json/adcheck.php", "");
+    else
+      rig.server.SetFaults({{AdRig::kVersion, c.fault}});
+    test::LogCapture log;
+    ASSERT_TRUE(rig.Refresh()) << c.what;
+    EXPECT_TRUE(Logged(c.logged)) << c.what;
+    EXPECT_EQ(rig.utility().adcode_version(), 0) << c.what;
+    EXPECT_EQ(rig.Asked(AdRig::FilePath("webview")), 0u) << c.what;
+    EXPECT_EQ(Slurp(rig.Cache("webview")), Slurp(rig.Packaged("webview"))) << c.what;
+    EXPECT_TRUE(rig.utility().IsDone()) << c.what;
+  }
+}
+
 TEST(AdDataUtility, WithoutTheListAndWithoutThePackagedListNothingIsRefreshed) {
   AdRig rig;
   rig.server.SetFaults({{AdRig::kList, {{"status", 500}}}});
