@@ -1,5 +1,6 @@
 #include "flow/flow_components.h"
 
+#include "addata/ad_test.h"
 #include "flow/ending_manager.h"
 #include "flow/mini_manager.h"
 #include "flow/opening_manager.h"
@@ -24,6 +25,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterSceneMerge(r);
   RegisterOpening(r);
   RegisterServerCheck(r);
+  RegisterAdTest(r);
 }
 
 }  // namespace qm
