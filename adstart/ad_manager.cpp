@@ -24,9 +24,7 @@ void AdManager::Bind(AdManager& self, Binder& b) {
 
 AdManager::~AdManager() {
   *alive_ = false;
-  if (initialized_token_)
-    if (AdMediation* sdk = engine().platform().ad_mediation)
-      sdk->initialized.Unsubscribe(initialized_token_);
+  if (subscribed_sdk_) subscribed_sdk_->initialized.Unsubscribe(initialized_token_);
 }
 
 void AdManager::Awake() {
@@ -165,6 +163,7 @@ void AdManager::AdsInit() {
       OnAdSdkInitialized();
     });
   });
+  subscribed_sdk_ = sdk;
   sdk->Initialize();
 }
 

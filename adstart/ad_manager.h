@@ -13,6 +13,7 @@
 
 namespace qm {
 
+class AdMediation;
 class AppInit;
 class AppTracking;
 class Binder;
@@ -77,6 +78,7 @@ class AdManager : public Singleton<AdManager> {
   bool sdk_initialized_ = false;
   bool cover_removal_started_ = false;
   bool timeout_fired_ = false;
+  AdMediation* subscribed_sdk_ = nullptr;  // the SDK whose readiness is awaited
   uint64_t initialized_token_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
