@@ -193,6 +193,20 @@ void TitleManager::BtnPolicy() {
 void RegisterTitle(ComponentRegistry& r) {
   const std::string type(TitleManager::kTypeName);
   r.Register<TitleManager>(type);
+  r.Register<VornPackageView>(std::string(VornPackageView::kTypeName));
+  // The panel's loader reports "true" or "false", optionally followed by ":" and its message.
+  r.Method<TitleManager>(
+      type, "OnVornPackageLoad",
+      [](TitleManager& t, const std::string& a) {
+        const size_t colon = a.find(':');
+        t.OnVornPackageLoad(a.substr(0, colon) == "true",
+                            colon == std::string::npos ? std::string() : a.substr(colon + 1));
+      },
+      [](const std::string& a) {
+        const std::string flag = a.substr(0, a.find(':'));
+        return flag == "true" || flag == "false" ? ""
+                                                 : "takes \"true\" or \"false\", then :message";
+      });
   auto no_arg = [](const std::string& a) { return a.empty() ? "" : "takes no argument"; };
   for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (TitleManager::*)()>>{
            {"VornPackageClose", &TitleManager::VornPackageClose},

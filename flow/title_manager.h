@@ -15,6 +15,14 @@ class Tween;
 class ServerCheckView;
 class ComponentRegistry;
 
+// The marker on the promotion panel's object.
+class VornPackageView : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "VornPackageView";
+  static void Bind(VornPackageView&, Binder&) {}
+  std::string_view TypeName() const override { return kTypeName; }
+};
+
 class TitleManager : public GameManager {
  public:
   static constexpr std::string_view kTypeName = "TitleManager";

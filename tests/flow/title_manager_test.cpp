@@ -155,6 +155,31 @@ TEST_F(TitleTest, ThePanelsEventsRunTheRevealAgainOnlyWhenThePanelIsNotShown) {
   }
 }
 
+// The shipped promotion panel: the boot event hides it; shown again, it holds the title's taps
+// under its shade and its close button hides it and runs the reveal again.
+TEST_F(TitleTest, ThePromotionPanelIsHiddenAtBootAndItsCloseButtonHidesIt) {
+  Init();
+  TitleManager& t = Start();
+  ASSERT_NE(t.vornpackage, nullptr);
+  ASSERT_NE(t.vornpackage->Get<VornPackageView>(), nullptr);
+  Seconds(3.5);
+  EXPECT_FALSE(t.vornpackage->active_self());
+  t.vornpackage->SetActive(true);
+  Engine& e = app->engine();
+  ASSERT_NE(t.btn_start, nullptr);
+  EXPECT_EQ(e.HitTest2D(e.ScreenCenterOf(*t.btn_start))->name(), "VornPackageShade");
+  Object* close = e.Find("VornPackageBtnClose");
+  ASSERT_NE(close, nullptr);
+  const Vec2 at = e.ScreenCenterOf(*close);
+  e.SetPointer(true, at);
+  app->Step(1);
+  e.SetPointer(false, at);
+  app->Step(1);
+  EXPECT_FALSE(t.vornpackage->active_self());
+  Seconds(1.5);
+  EXPECT_LT(t.title_frame->factor(), 1);
+}
+
 // The links file: what is wrong, and where.
 TEST(AppLinksFile, ErrorsNameTheFileAndLine) {
   const fs::path d = fs::temp_directory_path() / "qm_app_links_test";
