@@ -35,6 +35,10 @@ class SimAdView : public Component {
   // Whether the interstitial's close button shows yet.
   bool InterstitialClosable() const;
 
+  // The pictures the view draws (content/pictures/ads/).
+  static constexpr const char* kPictures[] = {"ad_festival_poster", "ad_bakery_interstitial",
+                                              "ad_banner", "ad_rectangle"};
+
   // Makes the view's object, kept across scenes, in the engine's persistent scene.
   static SimAdView& Install(Engine& engine, SimAdNetwork& network, SimAdTexts texts);
 

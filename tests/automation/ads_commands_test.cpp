@@ -3,6 +3,7 @@
 // the taps that land on an ad and grants the reward at the countdown's end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,13 @@ TEST_F(AdsCommands, TheViewTakesTheTapsOfTheAdsOnScreen) {
   network.ShowBanner("b");
   EXPECT_EQ(Play("wait 0.05\ntap-at 540 1850\ntap-at 540 960\n"), "");
   EXPECT_EQ(game_taps, 2) << "the banner takes the taps on it only";
+}
+
+TEST(AdView, ItsPicturesAndTextsAreShipped) {
+  for (const char* name : SimAdView::kPictures)
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QM_CONTENT_DIR) / "pictures/ads" /
+                                        (std::string(name) + ".svg")))
+        << name;
 }
 
 }  // namespace
