@@ -14,6 +14,7 @@
 #include "backends/simads/sim_ad_network.h"
 #include "backends/simads_view/sim_ad_view.h"
 #include "engine/tap_area.h"
+#include "loader/text_files.h"
 
 namespace qm {
 namespace {
@@ -216,6 +217,16 @@ TEST(AdView, ItsPicturesAndTextsAreShipped) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QM_CONTENT_DIR) / "pictures/ads" /
                                         (std::string(name) + ".svg")))
         << name;
+  for (const char* lang : {"en", "ja"}) {
+    Problems problems;
+    const LanguageTexts texts = LoadLanguage(QM_CONTENT_DIR, lang, problems);
+    for (const char* key : SimAdView::kTextKeys) {
+      auto it = texts.strings.find(key);
+      EXPECT_TRUE(it != texts.strings.end() && !it->second.empty()) << lang << " " << key;
+    }
+    for (const char* key : {"ads.reward_in", "ads.close_in"})
+      EXPECT_NE(texts.strings.at(key).find("{n}"), std::string::npos) << lang << " " << key;
+  }
 }
 
 }  // namespace
