@@ -15,6 +15,7 @@
 #include "app/windowed.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
+#include "backends/simads_view/sim_ad_view.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "core/game_manager.h"
 #include "engine/debug.h"
@@ -27,6 +28,11 @@
 #include "pictures/picture.h"
 
 namespace qm {
+
+namespace {
+// The simulated ad network's settings, in the content folder.
+constexpr const char* kAdsFile = "config/ads.yaml";
+}  // namespace
 
 std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& save_dir) {
   // Opened (and created) before play begins, so that a damaged save is moved aside at once.
@@ -132,6 +138,17 @@ bool App::Init() {
     return false;
   }
 
+  // The simulated ad network: its loads wait on the game clock in a window and answer on the next
+  // frame headless.
+  std::string ads_error;
+  auto ads = LoadSimAdsConfig((options_.content_dir / kAdsFile).string(), &ads_error);
+  if (!ads) {
+    err_ << ads_error << "\n";
+    return false;
+  }
+  if (options_.headless) ads->load_delay = 0;
+  ad_network_ = std::make_unique<SimAdNetwork>(*ads);
+
   engine_ = std::make_unique<Engine>(Platform{.audio = &audio_,
                                               .sound_backend = &audio_,
                                               .prefs = prefs_.get(),
@@ -139,12 +156,20 @@ bool App::Init() {
                                               .host = &host_,
                                               .http = &http_,
                                               .ads = &ads_,
+                                              .ad_mediation = ad_network_.get(),
+                                              .attribution = ad_network_.get(),
+                                              .tracking = ad_network_.get(),
                                               .webviews = &webviews_,
                                               .video = &video_,
                                               .renderer = nullptr,
                                               .services = &services_});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });
+  engine_->platform_updates.push_back([this](double dt) { ad_network_->Update(dt); });
+  SimAdTexts ad_texts;
+  for (const auto& [key, text] : content_->strings())
+    if (key.starts_with("ads.")) ad_texts.emplace(key, text);
+  SimAdView::Install(*engine_, *ad_network_, std::move(ad_texts));
   if (audio_opening_.valid())
     engine_->on_end_of_frame.push_back([this] { AttachAudioWhenOpen(false); });
   // A window paces every frame to the screen; headless frames only while the network is used.
@@ -213,6 +238,24 @@ int App::CheckContent() {
   ServiceConfig committed;
   MergeServicesFile(options_.content_dir / kServicesFile, kServicesFile, &committed, &problems);
   CheckPackagedCipherFile(options_.content_dir, &problems);
+  // The simulated ad network's settings.
+  if (std::string why; !LoadSimAdsConfig((options_.content_dir / kAdsFile).string(), &why)) {
+    // "PATH:LINE: what" (or "PATH: what") back into the file, the line and the message.
+    Problem p{kAdsFile, 0, why};
+    const std::string prefix = (options_.content_dir / kAdsFile).string() + ":";
+    if (why.starts_with(prefix)) {
+      p.message = why.substr(prefix.size());
+      size_t used = 0;
+      try {
+        p.line = std::stoi(p.message, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      p.message = p.message.substr(used ? used + 1 : 0);
+      while (!p.message.empty() && p.message.front() == ' ') p.message.erase(0, 1);
+    }
+    problems.push_back(std::move(p));
+  }
   // The additive scene loader's scene list.
   SceneData::Load(options_.content_dir / "Data/SceneData.yaml", "Data/SceneData.yaml", problems);
   // Every sprite a scene file names must have a picture to be drawn with.
