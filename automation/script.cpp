@@ -92,6 +92,10 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"no-typing", {ExpectKind::NoTyping, "expect no-typing", ExpectForm::Nothing}},
       {"video",
        {ExpectKind::Video, "expect video NAME playing|paused|stopped", ExpectForm::KeyValue}},
+      {"webview", {ExpectKind::WebView, "expect webview URL", ExpectForm::Name}},
+      {"no-webview", {ExpectKind::NoWebView, "expect no-webview", ExpectForm::Nothing}},
+      {"opened", {ExpectKind::Opened, "expect opened URL", ExpectForm::Name}},
+      {"no-opened", {ExpectKind::NoOpened, "expect no-opened", ExpectForm::Nothing}},
   };
   return t;
 }
