@@ -9,6 +9,7 @@
 #include "flow/server_check.h"
 #include "flow/title_manager.h"
 #include "flow/video_controller.h"
+#include "flow/web_page_preview.h"
 #include "loader/component_registry.h"
 
 namespace qm {
@@ -24,6 +25,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterSceneMerge(r);
   RegisterOpening(r);
   RegisterServerCheck(r);
+  RegisterWebPagePreview(r);
 }
 
 }  // namespace qm

@@ -189,6 +189,7 @@ void LitehtmlWebView::Load(const std::string& url) {
   }
   HttpOptions o;
   o.timeout_seconds = owner_.limits_.timeout_seconds;
+  Debug::LogFormat("web view: loading {}", url);
   page_request_ = owner_.http_->Get(url, o);
 }
 
@@ -340,6 +341,7 @@ void LitehtmlWebView::Finish() {
   status_ = pending_status_;
   Rebuild();
   const std::string url = url_;  // a handler may let the view go
+  Debug::LogFormat("web view: page {} finished ({}), {} pictures", url, status_, images_.size());
   page_finished.Raise(status_, url);
 }
 
