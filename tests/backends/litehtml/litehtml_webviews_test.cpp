@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "backends/headless/headless_services.h"
+#include "engine/tap_area.h"
 #include "support/live_server.h"
 
 namespace qm {
@@ -210,18 +211,40 @@ TEST(LitehtmlWebView, LinksOpenOnlyHttpsAddresses) {
   EXPECT_EQ(rig.host.opened.size(), 1u);
 }
 
+// Counts the presses that reach a scene object.
+struct PressCounter : Component {
+  int* presses = nullptr;
+  void OnPointerDown(const PointerEvent&) override { ++*presses; }
+  std::string_view TypeName() const override { return "PressCounter"; }
+};
+
 TEST(LitehtmlWebView, APressOnAShownViewIsNotTheScenes) {
   Rig rig;
+  Scene& scene = rig.engine.AdoptScene(std::make_unique<Scene>(rig.engine, "Test"));
+  Object& under = scene.Create("Under", Space::UI);
+  under.Add<TapArea2D>().size = {1080, 1920};
+  int presses = 0;
+  under.Add<PressCounter>().presses = &presses;
   rig.LoadAndSettle(rig.Url("/app/orvoads.php"));
-  rig.engine.SetPointer(true, {500, 500});
-  rig.engine.Step(1.0 / 60);
-  EXPECT_FALSE(rig.views.Frame({true, true, false, {500, 500}})) << "hidden: not the view's";
-  rig.view->Show(0);
-  EXPECT_TRUE(rig.views.Frame({true, true, false, {500, 500}}));
-  EXPECT_FALSE(rig.views.Frame({true, true, false, {10, 10}})) << "outside the rectangle";
-  EXPECT_EQ(rig.views.FrontView(), rig.view.get());
-  rig.view->Hide();
-  EXPECT_EQ(rig.views.FrontView(), nullptr);
+  struct Case {
+    bool shown;
+    Vec2 at;
+    int reaches;  // presses the scene object gets
+  } cases[] = {
+      {false, {500, 500}, 1},  // hidden: the scene's
+      {true, {500, 500}, 0},   // on the shown view: the view's
+      {true, {10, 10}, 1},     // outside its rectangle: the scene's
+  };
+  for (const Case& c : cases) {
+    presses = 0;
+    if (c.shown)
+      rig.view->Show(0);
+    else
+      rig.view->Hide();
+    rig.TapAt(c.at);
+    EXPECT_EQ(presses, c.reaches) << c.at.x << "," << c.at.y << (c.shown ? " shown" : " hidden");
+    EXPECT_EQ(rig.views.FrontView(), c.shown ? rig.view.get() : nullptr);
+  }
 }
 
 TEST(LitehtmlWebView, CostlyPagesAreRefused) {
