@@ -3,8 +3,8 @@
 # that reaches an implementation. It reads the targets as they are; it builds and changes nothing.
 
 # What counts as an implementation: our own backends/ libraries, SDL2 and its companion libraries,
-# SQLite, curl, FFmpeg's libraries, litehtml and gumbo, in any spelling CMake may hold them in (imported target, -l
-# flag or file path).
+# SQLite, curl, FFmpeg's libraries, litehtml and gumbo (the web view's), in any spelling CMake may
+# hold them in (imported target, -l flag or file path).
 set(QM_IMPLEMENTATION_LIBRARY_PATTERNS
     "^qm_backend_"
     "SDL2"
