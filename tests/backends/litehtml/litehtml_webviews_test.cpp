@@ -200,9 +200,13 @@ TEST(LitehtmlWebView, LinksOpenOnlyHttpsAddresses) {
   EXPECT_EQ(rig.view->url(), rig.Url("/app/hostile.html"));
   tap_row(3);
   EXPECT_EQ(rig.host.opened, (std::vector<std::string>{"https://store.example.org/app?id=1"}));
-  // A relative link resolves against the page; in the view it loads there instead.
+  // In the view, the same links load nothing either.
   rig.view->open_links_externally = false;
   rig.events.clear();
+  for (int i = 0; i < 3; ++i) tap_row(i);
+  EXPECT_TRUE(rig.events.empty());
+  EXPECT_EQ(rig.view->url(), rig.Url("/app/hostile.html"));
+  // A relative link resolves against the page and loads there.
   tap_row(4);
   EXPECT_EQ(rig.view->url(), rig.Url("/app/news.html"));
   ASSERT_TRUE(test::PumpUntil(
