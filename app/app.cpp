@@ -172,8 +172,10 @@ bool App::Init() {
   SimAdView::Install(*engine_, *ad_network_, std::move(ad_texts));
   if (audio_opening_.valid())
     engine_->on_end_of_frame.push_back([this] { AttachAudioWhenOpen(false); });
-  // A window paces every frame to the screen; headless frames only while the network is used.
-  if (options_.headless) engine_->on_end_of_frame.push_back([this] { PaceFrame(); });
+  // A window paces every frame to the screen; headless frames, and a script's frames in a window
+  // (which run as fast as they can), only while the network is used.
+  if (options_.headless || !options_.script.empty())
+    engine_->on_end_of_frame.push_back([this] { PaceFrame(); });
   return true;
 }
 

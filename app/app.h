@@ -17,6 +17,7 @@
 #include "backends/curl/curl_http.h"
 #include "backends/ffmpeg/ffmpeg_video.h"
 #include "backends/headless/headless_services.h"
+#include "backends/litehtml/litehtml_webviews.h"
 #include "backends/simads/sim_ad_network.h"
 #include "engine/engine.h"
 #include "loader/component_registry.h"
@@ -79,6 +80,7 @@ class App {
   // does not wait for it; this runs at the end of every frame); with `wait`, waits for it.
   void AttachAudioWhenOpen(bool wait);
   HeadlessHost& host() { return host_; }
+  LitehtmlWebViews& webviews() { return webviews_; }
   PreferenceStore& prefs() { return *prefs_; }
   // Valid after Init: the simulated ad network (the ad mediation, attribution and consent).
   SimAdNetwork& ad_network() { return *ad_network_; }
@@ -105,9 +107,9 @@ class App {
   HeadlessHost host_;
   CurlHttp http_;
   RecordingAds ads_;
-  RecordingWebViews webviews_;
-  std::unique_ptr<SimAdNetwork> ad_network_;  // settings from content/config/ads.yaml
-  FfmpegVideoDecoder video_;                  // headless and windowed runs decode the same clips
+  LitehtmlWebViews webviews_{&http_, &host_};  // pages through http_, links to host_
+  std::unique_ptr<SimAdNetwork> ad_network_;   // settings from content/config/ads.yaml
+  FfmpegVideoDecoder video_;                   // headless and windowed runs decode the same clips
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<DiskFiles> files_;
   ComponentRegistry registry_;

@@ -328,6 +328,16 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     ~AudioJoin() { app.AttachAudioWhenOpen(true); }
   } audio_join{app};
   if (!win.Open(app, err)) return 2;
+  // Web pages are laid out with the font the window draws their text in; without the window
+  // again, with the headless rule.
+  struct MeasureReset {
+    App& app;
+    ~MeasureReset() { app.webviews().SetTextMeasure(HalfWidthMeasure); }
+  } measure_reset{app};
+  app.webviews().SetTextMeasure(
+      [&win, scale = app.webviews().page_scale](std::string_view text, float px, bool) {
+        return win.renderer().MeasureLine(text, px * scale) / scale;
+      });
   // The device's screen is the window: its shape tells a phone from a tablet.
   auto note_screen = [&] {
     const auto [w, h] = win.size();

@@ -96,6 +96,10 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
        {ExpectKind::Video, "expect video NAME playing|paused|stopped", ExpectForm::KeyValue}},
       {"ad",
        {ExpectKind::Ad, "expect ad rewarded|interstitial|banner|rectangle|none", ExpectForm::Name}},
+      {"webview", {ExpectKind::WebView, "expect webview URL", ExpectForm::Name}},
+      {"no-webview", {ExpectKind::NoWebView, "expect no-webview", ExpectForm::Nothing}},
+      {"opened", {ExpectKind::Opened, "expect opened URL", ExpectForm::Name}},
+      {"no-opened", {ExpectKind::NoOpened, "expect no-opened", ExpectForm::Nothing}},
   };
   return t;
 }

@@ -45,13 +45,17 @@ enum class ExpectKind {
   Sound,
   Button,
   NoButton,
-  Music,     // the music entry playing now
-  Lit,       // shown and drawn more than half opaque
-  Unlit,     // hidden, or drawn at most half opaque
-  Typing,    // the message window is still typing its text
-  NoTyping,  // it is not
-  Video,     // a video player's state: playing, paused or stopped
-  Ad,        // the ad on screen: rewarded, interstitial, banner, rectangle or none
+  Music,      // the music entry playing now
+  Lit,        // shown and drawn more than half opaque
+  Unlit,      // hidden, or drawn at most half opaque
+  Typing,     // the message window is still typing its text
+  NoTyping,   // it is not
+  Video,      // a video player's state: playing, paused or stopped
+  Ad,         // the ad on screen: rewarded, interstitial, banner, rectangle or none
+  WebView,    // the address the shown web view in front last asked for
+  NoWebView,  // no web view is shown
+  Opened,     // the device was asked to open that address (in its browser)
+  NoOpened,   // it was asked to open nothing
 };
 
 struct Command {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "backends/headless/headless_audio.h"
+#include "backends/headless/headless_services.h"
 #include "backends/simads/sim_ad_network.h"
 #include "engine/debug.h"
 #include "engine/graphics.h"
@@ -469,6 +470,29 @@ std::string ScriptRunner::Expect(const Command& c) {
       if (!v->loaded())
         return fmt::format("\"{}\" has no clip (\"{}\" could not be loaded)", name, v->clip);
       return fmt::format("\"{}\" is {} at {:.2f} s of {:.2f} s", name, now, v->time(), v->length());
+    }
+    case ExpectKind::WebView:
+    case ExpectKind::NoWebView: {
+      const WebViews* views = engine_.platform().webviews;
+      const WebView* front = views ? views->FrontView() : nullptr;
+      if (c.expect == ExpectKind::NoWebView)
+        return front ? fmt::format("a web view is shown at \"{}\"", front->url()) : std::string();
+      if (!front) return "no web view is shown";
+      if (front->url() == name) return {};
+      return fmt::format("the web view shown is at \"{}\"", front->url());
+    }
+    case ExpectKind::Opened:
+    case ExpectKind::NoOpened: {
+      const auto* host = dynamic_cast<const HeadlessHost*>(engine_.platform().host);
+      if (!host) return "no record of opened addresses (the host is not the headless service)";
+      if (c.expect == ExpectKind::NoOpened)
+        return host->opened.empty()
+                   ? std::string()
+                   : fmt::format("the device was asked to open {}", List(host->opened));
+      if (std::find(host->opened.begin(), host->opened.end(), name) != host->opened.end())
+        return {};
+      if (host->opened.empty()) return "the device was asked to open nothing";
+      return fmt::format("the device was asked to open {}", List(host->opened));
     }
     case ExpectKind::Sound: {
       if (!dynamic_cast<HeadlessAudio*>(engine_.platform().audio))

@@ -35,6 +35,9 @@ namespace qm {
 //                     centre reaches (not covered)
 //   expect music NAME the music entry playing now (none: no entry), audio not paused
 //   expect typing     the probe's message window is still typing its text (no-typing: it is not)
+//   expect webview URL the shown web view in front last asked for URL (no-webview: none is shown)
+//   expect opened URL the device was asked to open URL in its browser during the run (no-opened:
+//                     it was asked to open nothing)
 //   network on|off    what the device reports as its network reachability from now on; runs no
 //                     frame (as the first command, the start scene's first frame already sees it)
 //   ads rewarded|interstitial ready|none|fail-load|fail-show

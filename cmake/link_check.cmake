@@ -3,14 +3,15 @@
 # that reaches an implementation. It reads the targets as they are; it builds and changes nothing.
 
 # What counts as an implementation: our own backends/ libraries, SDL2 and its companion libraries,
-# SQLite, curl and FFmpeg's libraries, in any spelling CMake may hold them in (imported target, -l
-# flag or file path).
+# SQLite, curl, FFmpeg's libraries, litehtml and gumbo (the web view's), in any spelling CMake may
+# hold them in (imported target, -l flag or file path).
 set(QM_IMPLEMENTATION_LIBRARY_PATTERNS
     "^qm_backend_"
     "SDL2"
     "[Ss][Qq][Ll][Ii][Tt][Ee]"
     "[Cc][Uu][Rr][Ll]"
-    "[Ff][Ff][Mm][Pp][Ee][Gg]|av(format|codec|util)|swscale")
+    "[Ff][Ff][Mm][Pp][Ee][Gg]|av(format|codec|util)|swscale"
+    "[Ll][Ii][Tt][Ee][Hh][Tt][Mm][Ll]|[Gg][Uu][Mm][Bb][Oo]")
 
 # The link items `target` hands on: its own link libraries (for a library with sources) and those
 # it passes to whoever links it, with `$<LINK_ONLY:x>` read as x and CMake's directory markers

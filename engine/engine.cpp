@@ -175,6 +175,10 @@ void Engine::Step(double dt) {
   pointer_.up_this_frame = !next_down_ && was_held;
   pointer_.held = next_down_;
   pointer_.position = next_pos_;
+  // Web views lie over the game: a press that lands on one is not the scene's.
+  web_took_press_ =
+      platform_.webviews && platform_.webviews->Frame({pointer_.held, pointer_.down_this_frame,
+                                                       pointer_.up_this_frame, pointer_.position});
 
   RunStarts();
   DispatchPointer();
@@ -236,8 +240,8 @@ void Engine::DispatchPointer() {
       (o->components()[i].get()->*member)(ev);
   };
   if (pointer_.down_this_frame) {
-    // A press on a button of the immediate-mode pass is the pass's.
-    if (gui_.TakePress(s)) {
+    // A press on a web view or a button of the immediate-mode pass is theirs.
+    if (web_took_press_ || gui_.TakePress(s)) {
       pressed_ = nullptr;
       return;
     }
@@ -605,6 +609,7 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
   for (const Key& w : world) out.push_back(items[w.index]);
   for (const Key& u : ui) out.push_back(items[u.index]);
   out.insert(out.end(), gui_.items().begin(), gui_.items().end());
+  if (platform_.webviews) platform_.webviews->AppendDrawItems(out);
   return out;
 }
 

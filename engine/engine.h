@@ -132,7 +132,8 @@ class Engine {
   std::vector<std::function<void()>> on_end_of_frame;
 
   // --- drawing ---
-  // The draw list of the current state, back to front, with the last immediate-mode pass on top.
+  // The draw list of the current state, back to front, with the last immediate-mode pass and then
+  // the shown web views on top.
   // Only built when something draws.
   std::vector<DrawItem> BuildDrawList() const;
   void Render();
@@ -190,6 +191,7 @@ class Engine {
   Vec2 next_pos_;
   Object* pressed_ = nullptr;  // object the pointer went down on, until it goes up
   bool pressed_over_ = false;
+  bool web_took_press_ = false;  // this frame's press landed on a shown web view
   bool paused_ = false;
   bool destroy_pending_ = false;
   struct ContactPair {

@@ -10,6 +10,7 @@
 #include "flow/server_check.h"
 #include "flow/title_manager.h"
 #include "flow/video_controller.h"
+#include "flow/web_page_preview.h"
 #include "loader/component_registry.h"
 
 namespace qm {
@@ -26,6 +27,7 @@ void RegisterFlowComponents(ComponentRegistry& r) {
   RegisterOpening(r);
   RegisterServerCheck(r);
   RegisterAdTest(r);
+  RegisterWebPagePreview(r);
 }
 
 }  // namespace qm

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/event.h"
+#include "platform/renderer.h"
 
 namespace qm {
 
@@ -40,10 +42,31 @@ class WebView {
   bool open_links_externally = true;
 };
 
+// The primary pointer as a frame sees it, in reference-screen pixels.
+struct WebPointer {
+  bool held = false;
+  bool down_this_frame = false;
+  bool up_this_frame = false;
+  Vec2 position;
+};
+
 class WebViews {
  public:
   virtual ~WebViews() = default;
   virtual std::unique_ptr<WebView> Create() = 0;
+
+  // Once a frame, before the scene sees the pointer: the views advance their loading and follow
+  // the pointer. True when a press lands on a shown view: the press is the view's, not the
+  // scene's (a web view lies over the whole game). Nothing by default.
+  virtual bool Frame(const WebPointer& pointer) {
+    (void)pointer;
+    return false;
+  }
+  // Adds what the shown views draw, over everything else, back to front. The items stay valid
+  // until the next Frame. Nothing by default (a platform whose views draw themselves).
+  virtual void AppendDrawItems(std::vector<DrawItem>& out) const { (void)out; }
+  // The shown view in front, or null.
+  virtual const WebView* FrontView() const { return nullptr; }
 };
 
 }  // namespace qm

@@ -185,6 +185,11 @@ TTF_Font* SdlRenderer::MeasureFont(int px) {
   return measure_.font;
 }
 
+float SdlRenderer::MeasureLine(std::string_view text, float px) {
+  TTF_Font* font = MeasureFont(static_cast<int>(std::lround(px)));
+  return font ? static_cast<float>(TextWidth(font, text)) : 0.f;
+}
+
 SdlRenderer::Tex SdlRenderer::MakeTexture(const std::vector<uint32_t>& argb, int w, int h,
                                           bool opaque) {
   Tex t;

@@ -87,6 +87,10 @@ class SdlRenderer : public Renderer {
   // Writes the target as a PNG file.
   bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
 
+  // The width of a line of plain UTF-8 text in the label font at `px` reference pixels, measured
+  // the way labels are broken into lines (0 when the font cannot be opened).
+  float MeasureLine(std::string_view text, float px);
+
   // Sprite names drawn without a picture so far, or whose picture cannot be drawn (each warned
   // once).
   const std::set<std::string>& unknown_sprites() const { return unknown_; }

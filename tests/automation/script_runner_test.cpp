@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -505,6 +506,53 @@ TEST_F(ScriptRunnerTest, NetworkSetsWhatTheHostReportsWithoutRunningAFrame) {
 
   // Without a host there is nothing to tell, and the step says so.
   EXPECT_NE(FailureOf("network off").find("no host"), std::string::npos);
+}
+
+// The web-view and opened-address checks read the platform: the shown web view in front and the
+// host's record of the addresses it was asked to open.
+TEST(ScriptRunnerPlatformChecks, ExpectWebViewAndOpenedReadThePlatform) {
+  struct FrontOnly : WebViews {
+    RecordingWebView view;
+    std::unique_ptr<WebView> Create() override { return nullptr; }
+    const WebView* FrontView() const override { return view.Shown() ? &view : nullptr; }
+  } views;
+  HeadlessHost host;
+  Engine engine{Platform{.host = &host, .webviews = &views}};
+  engine.AdoptScene(std::make_unique<Scene>(engine, "Test"));
+  std::ostringstream out;
+  auto failure = [&](const std::string& line) {
+    Script s;
+    s.file = "t.txt";
+    EXPECT_TRUE(ParseScript(line + "\n", s).empty()) << line;
+    ScriptRunner runner(engine, out);
+    return runner.Run(s).failure;
+  };
+  struct Step {
+    std::function<void()> act;
+    const char* line;
+    const char* found;  // "" for a pass
+  };
+  const Step steps[] = {
+      {nullptr, "expect no-webview", ""},
+      {nullptr, "expect webview https://a.example/p", "no web view is shown"},
+      {[&] { views.view.Load("https://a.example/p"); }, "expect no-webview", ""},
+      {[&] { views.view.Show(0); }, "expect webview https://a.example/p", ""},
+      {nullptr, "expect webview https://a.example/q",
+       "the web view shown is at \"https://a.example/p\""},
+      {nullptr, "expect no-webview", "a web view is shown at \"https://a.example/p\""},
+      {nullptr, "expect no-opened", ""},
+      {nullptr, "expect opened https://b.example/", "the device was asked to open nothing"},
+      {[&] { host.OpenUrl("https://b.example/"); }, "expect opened https://b.example/", ""},
+      {nullptr, "expect opened https://c.example/",
+       "the device was asked to open [https://b.example/]"},
+      {nullptr, "expect no-opened", "the device was asked to open [https://b.example/]"},
+  };
+  for (const Step& st : steps) {
+    if (st.act) st.act();
+    const std::string want =
+        *st.found ? std::string("t.txt:1: ") + st.line + ": " + st.found : std::string();
+    EXPECT_EQ(failure(st.line), want) << st.line;
+  }
 }
 
 }  // namespace
