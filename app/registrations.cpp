@@ -1,5 +1,6 @@
 #include "app/registrations.h"
 
+#include "ads/ads_components.h"
 #include "core/core_components.h"
 #include "fades/fade_components.h"
 #include "flow/flow_components.h"
@@ -24,6 +25,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterFlowComponents(r);
   RegisterSoundComponents(r);
   RegisterNetComponents(r);
+  RegisterAdsComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 
