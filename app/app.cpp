@@ -138,7 +138,6 @@ bool App::Init() {
                                               .files = files_.get(),
                                               .host = &host_,
                                               .http = &http_,
-                                              .ads = &ads_,
                                               .webviews = &webviews_,
                                               .video = &video_,
                                               .renderer = nullptr,

@@ -101,7 +101,6 @@ class App {
   std::future<std::unique_ptr<Audio>> audio_opening_;
   HeadlessHost host_;
   CurlHttp http_;
-  RecordingAds ads_;
   RecordingWebViews webviews_;
   FfmpegVideoDecoder video_;  // headless and windowed runs decode the same clips
   std::unique_ptr<PreferenceStore> prefs_;

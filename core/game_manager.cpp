@@ -4,6 +4,9 @@
 
 #include <cctype>
 
+#include "ads/ad_banner.h"
+#include "ads/ad_utility.h"
+#include "ads/video_ads.h"
 #include "core/btn_manager.h"
 #include "core/gimmic_table.h"
 #include "core/item_manager.h"
@@ -21,7 +24,6 @@
 #include "engine/tween.h"
 #include "net/hint_text_dl.h"
 #include "persistence/save_keys.h"
-#include "persistence/vorn_data.h"
 
 namespace qm {
 
@@ -40,11 +42,6 @@ void ShowPair(const std::vector<Object*>& pair, bool open) {
 // with this compiler).
 std::vector<std::string> Files1(const char* name) {
   return std::vector<std::string>(1, name);
-}
-
-// Ads are on when the shipped settings say "adon" (the settings download may change it).
-bool AdsEnabled() {
-  return VornData::GetString("adenable") == "adon";
 }
 
 }  // namespace
@@ -358,7 +355,10 @@ void GameManager::ScreenActive(bool enable) {
 void GameManager::EventMode(bool enabled) {
   event_mode_ = enabled;
   if (!ads_limiter) {
-    if (Ads* ads = engine().platform().ads) ads->ShowBanner(!enabled);
+    if (enabled)
+      AdBanner::Hide(engine());
+    else
+      AdBanner::Show(engine());
   }
   if (ui && ui->tool) {
     if (ui->tool->top.obj) ui->tool->top.obj->SetActive(!enabled);
@@ -368,7 +368,7 @@ void GameManager::EventMode(bool enabled) {
 }
 
 void GameManager::AdsBanner(bool /*show*/) {
-  if (Ads* ads = engine().platform().ads) ads->ShowBanner(true);
+  AdBanner::Show(engine());
 }
 
 // --- clear ---
@@ -378,7 +378,7 @@ Seq GameManager::StageClear() {
   UpscreenClose();
   ScreenActive(false);
   if (ui && ui->tool && ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(false);
-  if (Ads* ads = engine().platform().ads) ads->ShowBanner(false);
+  AdBanner::Hide(engine());
   UI_Clear* clear = ui ? ui->clear : nullptr;
   if (clear) {
     clear->owner().StartSequence(clear->ServerSend(), "UI_Clear.ServerSend");
@@ -452,16 +452,22 @@ SceneLoad GameManager::Next_Retry(const std::string& mode) {
 }
 
 void GameManager::InterstitialCall() {
-  Ads* ads = engine().platform().ads;
-  if (ads && ads->InterstitialReady()) {
-    ads->ShowInterstitial([](AdResult r) {
-      const bool closed = r != AdResult::Failed;
-      Debug::Log(std::string("INTERSTITIAL_RESULT === ") + (closed ? "CLOSE" : "FAILED"));
-      Debug::Log(closed ? "Interstitial動画再生 Close。" : "Interstitial動画再生できません。");
-    });
-  } else {
+  VideoAds* videos = engine().platform().ad_mediation ? &VideoAds::Instance(engine()) : nullptr;
+  if (!videos || !videos->isAvailable_Interstitial()) {
     Debug::Log("インタースティシャル動画在庫なし");
+    return;
   }
+  videos->InterstitialShow();
+  // Heard once, then taken off; the controller may be gone by then (the next scene is loading
+  // behind the video), so the handler holds nothing of it.
+  auto token = std::make_shared<VideoAds::InterstitialEvent::Token>(0);
+  *token = videos->onInterstitialHandler.Subscribe(
+      [token](VideoAds& sender, VideoAds::INTERSTITIAL_RESULT r) {
+        sender.onInterstitialHandler.Unsubscribe(*token);
+        Debug::Log(fmt::format("INTERSTITIAL_RESULT === {}", VideoAds::Name(r)));
+        Debug::Log(r == VideoAds::INTERSTITIAL_RESULT::FAILED ? "Interstitial動画再生できません。"
+                                                              : "Interstitial動画再生 Close。");
+      });
 }
 
 void GameManager::OnAppPause(bool paused) {
@@ -469,7 +475,7 @@ void GameManager::OnAppPause(bool paused) {
   // audio service: a scene that changes during the pause resumes what its predecessor paused.
   static bool audio_paused_by_app = false;
   if (paused) {
-    audio_paused_by_app = AdsEnabled();
+    audio_paused_by_app = AdUtility::IsAd();
     if (audio_paused_by_app) audio().PauseAll();
   } else if (audio_paused_by_app) {
     audio().ResumeAll();
