@@ -15,6 +15,7 @@
 #include "app/windowed.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
+#include "backends/simads_view/sim_ad_view.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "core/game_manager.h"
 #include "engine/debug.h"
@@ -132,18 +133,37 @@ bool App::Init() {
     return false;
   }
 
+  // The simulated ad network: its loads wait on the game clock in a window and answer on the next
+  // frame headless.
+  std::string ads_error;
+  auto ads = LoadSimAdsConfig((options_.content_dir / "config" / "ads.yaml").string(), &ads_error);
+  if (!ads) {
+    err_ << ads_error << "\n";
+    return false;
+  }
+  if (options_.headless) ads->load_delay = 0;
+  ad_network_ = std::make_unique<SimAdNetwork>(*ads);
+
   engine_ = std::make_unique<Engine>(Platform{.audio = &audio_,
                                               .sound_backend = &audio_,
                                               .prefs = prefs_.get(),
                                               .files = files_.get(),
                                               .host = &host_,
                                               .http = &http_,
+                                              .ad_mediation = ad_network_.get(),
+                                              .attribution = ad_network_.get(),
+                                              .tracking = ad_network_.get(),
                                               .webviews = &webviews_,
                                               .video = &video_,
                                               .renderer = nullptr,
                                               .services = &services_});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });
+  engine_->platform_updates.push_back([this](double dt) { ad_network_->Update(dt); });
+  SimAdTexts ad_texts;
+  for (const auto& [key, text] : content_->strings())
+    if (key.starts_with("ads.")) ad_texts.emplace(key, text);
+  SimAdView::Install(*engine_, *ad_network_, std::move(ad_texts));
   if (audio_opening_.valid())
     engine_->on_end_of_frame.push_back([this] { AttachAudioWhenOpen(false); });
   // A window paces every frame to the screen; headless frames only while the network is used.

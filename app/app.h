@@ -17,6 +17,7 @@
 #include "backends/curl/curl_http.h"
 #include "backends/ffmpeg/ffmpeg_video.h"
 #include "backends/headless/headless_services.h"
+#include "backends/simads/sim_ad_network.h"
 #include "engine/engine.h"
 #include "loader/component_registry.h"
 #include "loader/content_library.h"
@@ -79,6 +80,8 @@ class App {
   void AttachAudioWhenOpen(bool wait);
   HeadlessHost& host() { return host_; }
   PreferenceStore& prefs() { return *prefs_; }
+  // Valid after Init: the simulated ad network (the ad mediation, attribution and consent).
+  SimAdNetwork& ad_network() { return *ad_network_; }
   // Valid after Init: the hosts, pages and ids the run was configured with.
   const ServiceConfig& services() const { return services_; }
 
@@ -102,7 +105,8 @@ class App {
   HeadlessHost host_;
   CurlHttp http_;
   RecordingWebViews webviews_;
-  FfmpegVideoDecoder video_;  // headless and windowed runs decode the same clips
+  std::unique_ptr<SimAdNetwork> ad_network_;  // settings from content/config/ads.yaml
+  FfmpegVideoDecoder video_;                  // headless and windowed runs decode the same clips
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<DiskFiles> files_;
   ComponentRegistry registry_;

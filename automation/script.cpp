@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include "backends/simads/sim_ads_config.h"
+
 namespace qm {
 
 namespace {
@@ -92,6 +94,8 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"no-typing", {ExpectKind::NoTyping, "expect no-typing", ExpectForm::Nothing}},
       {"video",
        {ExpectKind::Video, "expect video NAME playing|paused|stopped", ExpectForm::KeyValue}},
+      {"ad",
+       {ExpectKind::Ad, "expect ad rewarded|interstitial|banner|rectangle|none", ExpectForm::Name}},
   };
   return t;
 }
@@ -174,6 +178,9 @@ std::string ParseLine(std::string_view line, Command& c) {
           return fmt::format("wrong number of arguments for expect {}: got {} (usage: {})", what,
                              vs.size(), form.usage);
         c.name = vs[0];
+        if (form.kind == ExpectKind::Ad && c.name != "rewarded" && c.name != "interstitial" &&
+            c.name != "banner" && c.name != "rectangle" && c.name != "none")
+          return fmt::format("usage: {}, got \"{}\"", form.usage, value);
         break;
       case ExpectForm::Int:
         if (vs.size() != 1 || !ParseInt(vs[0], &c.number))
@@ -236,6 +243,24 @@ std::string ParseLine(std::string_view line, Command& c) {
     if (args[0] != "on" && args[0] != "off")
       return fmt::format("network: on or off, got \"{}\"", args[0]);
     c.on = args[0] == "on";
+  } else if (verb == "ads") {
+    c.kind = CommandKind::Ads;
+    constexpr const char* kUsage =
+        "ads rewarded|interstitial ready|none|fail-load|fail-show, ads reward, ads close";
+    if (!(err = count(1, 2, kUsage)).empty()) return err;
+    c.name = args[0];
+    if (c.name == "rewarded" || c.name == "interstitial") {
+      if (args.size() != 2 || !ParseSimFill(args[1]))
+        return fmt::format("ads {}: ready, none, fail-load or fail-show, got \"{}\"", c.name,
+                           args.size() == 2 ? args[1] : "");
+      c.text = args[1];
+      c.has_text = true;
+    } else if (c.name == "reward" || c.name == "close") {
+      if (args.size() != 1)
+        return fmt::format("ads {} takes no argument (usage: {})", c.name, kUsage);
+    } else {
+      return fmt::format("ads: unknown action \"{}\" (usage: {})", c.name, kUsage);
+    }
   } else if (verb == "screenshot") {
     c.kind = CommandKind::Screenshot;
     if (!(err = count(1, 1, "screenshot FILE")).empty()) return err;
@@ -309,6 +334,8 @@ std::string_view CommandName(CommandKind k) {
       return "set-pref";
     case CommandKind::Network:
       return "network";
+    case CommandKind::Ads:
+      return "ads";
   }
   return "?";
 }

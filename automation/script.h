@@ -26,6 +26,7 @@ enum class CommandKind {
   Screenshot,  // screenshot FILE
   SetPref,     // set-pref KEY VALUE (only before every other command)
   Network,     // network on|off
+  Ads,         // ads rewarded|interstitial FILL, ads reward, ads close
 };
 
 enum class ExpectKind {
@@ -50,6 +51,7 @@ enum class ExpectKind {
   Typing,    // the message window is still typing its text
   NoTyping,  // it is not
   Video,     // a video player's state: playing, paused or stopped
+  Ad,        // the ad on screen: rewarded, interstitial, banner, rectangle or none
 };
 
 struct Command {
@@ -57,7 +59,7 @@ struct Command {
   std::string source;  // the line as written, trimmed (for failure messages)
   CommandKind kind = CommandKind::Log;
   ExpectKind expect = ExpectKind::Scene;  // for Expect only
-  std::string name;                       // NAME, HANDLER, PANEL, KEY; empty when not given
+  std::string name;  // NAME, HANDLER, PANEL, KEY, the ads action; empty when not given
   std::string text;  // TEXT, SUBSTRING, VALUE, FILE; `has_text` says whether it was given
   bool has_text = false;
   double x = 0, y = 0;  // tap-at, drag

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "backends/headless/headless_audio.h"
+#include "backends/simads/sim_ad_network.h"
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
@@ -207,6 +208,9 @@ std::string ScriptRunner::RunCommand(const Command& c) {
       else
         err = "no host to report the network";
       break;
+    case CommandKind::Ads:
+      err = Ads(c);
+      break;
     case CommandKind::Screenshot:
       if (!screenshot_)
         err = "no screenshot hook (this run cannot draw)";
@@ -219,6 +223,28 @@ std::string ScriptRunner::RunCommand(const Command& c) {
     if (auto* audio = dynamic_cast<HeadlessAudio*>(engine_.platform().audio))
       played_ = audio->TakePlayed();
   return err;
+}
+
+std::string ScriptRunner::Ads(const Command& c) {
+  auto* ads = dynamic_cast<SimAdNetwork*>(engine_.platform().ad_mediation);
+  if (!ads) return "no simulated ad network in this run";
+  if (c.name == "reward") {
+    if (ads->playing() != SimAdNetwork::Playing::Rewarded)
+      return fmt::format("no rewarded ad is playing (the ad on screen is {})", ads->LastShown());
+    if (!ads->Reward()) return "the reward of this rewarded ad was already granted";
+    Frame();
+    return {};
+  }
+  if (c.name == "close") {
+    if (!ads->Close()) return "no rewarded ad or interstitial is playing";
+    Frame();
+    return {};
+  }
+  const auto kind = ParseSimAdKind(c.name);
+  const auto fill = ParseSimFill(c.text);
+  if (!kind || !fill) return fmt::format("ads: cannot read \"{} {}\"", c.name, c.text);
+  ads->SetFill(*kind, *fill);
+  return {};
 }
 
 void ScriptRunner::TapAt(Vec2 screen) {
@@ -425,6 +451,12 @@ std::string ScriptRunner::Expect(const Command& c) {
       if (!found) return fmt::format("\"{}\" is not set", name);
       if (v != c.text) return fmt::format("\"{}\" is \"{}\"", name, v);
       return {};
+    }
+    case ExpectKind::Ad: {
+      auto* ads = dynamic_cast<SimAdNetwork*>(engine_.platform().ad_mediation);
+      if (!ads) return "no simulated ad network in this run";
+      const std::string now = ads->LastShown();
+      return now == name ? std::string() : fmt::format("the ad on screen is {}", now);
     }
     case ExpectKind::Video: {
       const std::vector<Object*> all = AllNamed(engine_, name);

@@ -37,6 +37,17 @@ namespace qm {
 //   expect typing     the probe's message window is still typing its text (no-typing: it is not)
 //   network on|off    what the device reports as its network reachability from now on; runs no
 //                     frame (as the first command, the start scene's first frame already sees it)
+//   ads rewarded|interstitial ready|none|fail-load|fail-show
+//                     the simulated ad network's fill for that kind from now on (ads of the kind
+//                     already loaded expire on none/fail-load and are filled again when it turns
+//                     back); runs no frame
+//   ads reward        the playing rewarded ad's countdown ran out: its reward is granted (fails
+//                     when none plays or it was granted); then one frame
+//   ads close         the player closes the rewarded ad or interstitial playing (a rewarded ad
+//                     closed before its reward grants none; the interstitial's close delay does
+//                     not hold the script); fails when none plays; then one frame
+//   expect ad NAME    the topmost ad on screen now: rewarded or interstitial while one plays, else
+//                     the more recently shown of a visible banner and rectangle, else none
 //   set-pref KEY VAL  written by SeedSave before the start scene is loaded; as a step it only
 //                     checks that SeedSave ran
 // The other checks read the scene (scene, shown, hidden), the preference store (pref, no-pref),
@@ -85,6 +96,7 @@ class ScriptRunner {
   std::string Drag(const Command& c);
   std::string Enter(const Command& c);
   std::string Settle(double max_seconds);
+  std::string Ads(const Command& c);
   std::string Expect(const Command& c);
   std::string Dump(const std::string& name);
   // Why the scene does not take input now, empty when it does.

@@ -167,6 +167,7 @@ void Engine::Step(double dt) {
   ++frame_;
   if (platform_.audio) platform_.audio->Update(dt);
   if (platform_.http) platform_.http->Update();
+  for (auto& update : platform_updates) update(dt);
   dispatcher_.Drain();
 
   const bool was_held = pointer_.held;
@@ -206,24 +207,29 @@ void Engine::RunLateUpdates() {
   std::erase_if(late_updates_, [](const auto& entry) { return !entry.second; });
 }
 
-void Engine::RegisterGui(Component* c) {
-  if (std::find(gui_drawers_.begin(), gui_drawers_.end(), c) == gui_drawers_.end())
-    gui_drawers_.push_back(c);
+void Engine::RegisterGui(Component* c, bool on_top) {
+  auto& list = on_top ? top_gui_drawers_ : gui_drawers_;
+  if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
 }
 
 void Engine::UnregisterGui(Component* c) {
   std::replace(gui_drawers_.begin(), gui_drawers_.end(), c, static_cast<Component*>(nullptr));
+  std::replace(top_gui_drawers_.begin(), top_gui_drawers_.end(), c,
+               static_cast<Component*>(nullptr));
 }
 
 void Engine::RunImmediatePass() {
   gui_.Begin(pointer_.up_this_frame, pointer_.position, pointer_.held);
   // A drawer registered during the pass first draws in the next one.
-  const size_t n = gui_drawers_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = gui_drawers_[i];
-    if (c && c->owner().ActiveInHierarchy()) c->DrawImmediate(gui_);
+  for (auto* list : {&gui_drawers_, &top_gui_drawers_}) {
+    const size_t n = list->size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = (*list)[i];
+      if (c && c->owner().ActiveInHierarchy()) c->DrawImmediate(gui_);
+    }
   }
   std::erase(gui_drawers_, nullptr);
+  std::erase(top_gui_drawers_, nullptr);
 }
 
 void Engine::ReleaseUnusedAssets() {

@@ -90,6 +90,9 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   // Actions posted from any thread, run at the start of each frame after the platform's updates.
   MainLoopDispatcher& dispatcher() { return dispatcher_; }
+  // Further platform services advanced at the start of each frame with the frame's `dt`, after
+  // the audio and HTTP updates and before the dispatcher drains (e.g. a simulated ad network).
+  std::vector<std::function<void(double dt)>> platform_updates;
 
   // --- input ---
   // The platform's input for the coming frame: whether the primary pointer is down and where.
@@ -146,8 +149,9 @@ class Engine {
 
   // --- immediate-mode pass (engine/immediate_gui.h) ---
   // A registered component's DrawImmediate runs every frame while its object is shown. A component
-  // registers once (again: nothing happens) and unregisters before it goes.
-  void RegisterGui(Component* c);
+  // registers once (again: nothing happens) and unregisters before it goes. `on_top` drawers run
+  // after all the others (what covers the whole game, such as an ad on screen).
+  void RegisterGui(Component* c, bool on_top = false);
   void UnregisterGui(Component* c);
   const ImmediateGui& gui() const { return gui_; }
 
@@ -209,6 +213,7 @@ class Engine {
   std::vector<Component*> gui_drawers_;
   std::vector<std::pair<LateUpdateToken, std::function<void()>>> late_updates_;
   LateUpdateToken last_late_update_ = 0;
+  std::vector<Component*> top_gui_drawers_;
   std::vector<const Scene*> pending_unloads_;
   uint64_t asset_release_requests_ = 0;
 };
