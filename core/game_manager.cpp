@@ -188,6 +188,9 @@ void GameManager::Awake() {
   stage_num = StageNumberOf(engine().ActiveSceneName());
   if (owner().scene()) stage_num = StageNumberOf(owner().scene()->name());
   if (ui) ui->SetBlackScreen();
+  // The video wrapper starts with the ad SDK in the start-up scene; a scene run on its own starts
+  // it here, so that the first offer finds a video loaded.
+  if (engine().platform().ad_mediation) VideoAds::Instance(engine());
 }
 
 Seq GameManager::Start() {
@@ -219,6 +222,8 @@ Seq GameManager::BaseStart() {
 // --- taps ---
 
 void GameManager::Update() {
+  // The message window or the action button came or went: the banner follows.
+  if (banner_touched_ && (banner_wanted_ && !MessageWindowOpen()) != banner_applied_) ApplyBanner();
   const Pointer& p = engine().pointer();
   if (p.down_this_frame) {
     if (Object* o2 = engine().HitTest2D(p.position)) {
@@ -354,12 +359,7 @@ void GameManager::ScreenActive(bool enable) {
 
 void GameManager::EventMode(bool enabled) {
   event_mode_ = enabled;
-  if (!ads_limiter) {
-    if (enabled)
-      AdBanner::Hide(engine());
-    else
-      AdBanner::Show(engine());
-  }
+  if (!ads_limiter) SetBanner(!enabled);
   if (ui && ui->tool) {
     if (ui->tool->top.obj) ui->tool->top.obj->SetActive(!enabled);
     if (ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(!enabled);
@@ -368,7 +368,30 @@ void GameManager::EventMode(bool enabled) {
 }
 
 void GameManager::AdsBanner(bool /*show*/) {
-  AdBanner::Show(engine());
+  SetBanner(true);
+}
+
+void GameManager::SetBanner(bool show) {
+  banner_wanted_ = show;
+  banner_touched_ = true;
+  ApplyBanner();
+}
+
+void GameManager::ApplyBanner() {
+  banner_applied_ = banner_wanted_ && !MessageWindowOpen();
+  if (banner_applied_)
+    AdBanner::Show(engine());
+  else
+    AdBanner::Hide(engine());
+}
+
+bool GameManager::MessageWindowOpen() const {
+  if (!ui || !ui->tool) return false;
+  const UI_Toolbar& tool = *ui->tool;
+  auto shown = [](const Object* o) { return o && o->ActiveInHierarchy(); };
+  // The message window, or the action button (tap, back, close) in the corner under it.
+  return shown(tool.bottom.text_frame) || shown(tool.action.btn_tap) ||
+         shown(tool.action.btn_back) || shown(tool.action.btn_close);
 }
 
 // --- clear ---
@@ -378,7 +401,7 @@ Seq GameManager::StageClear() {
   UpscreenClose();
   ScreenActive(false);
   if (ui && ui->tool && ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(false);
-  AdBanner::Hide(engine());
+  SetBanner(false);
   UI_Clear* clear = ui ? ui->clear : nullptr;
   if (clear) {
     clear->owner().StartSequence(clear->ServerSend(), "UI_Clear.ServerSend");

@@ -131,6 +131,7 @@ struct PanelScene {
     tool->bottom.obj = &bottom;
     tool->bottom.text_frame = &Child(bottom, "TextFrame");
     tool->bottom.text_frame->Add<Sprite>().sprite_name = "frame_normal";
+    tool->bottom.text_frame->SetActive(false);  // the message window opens with a text
     tool->bottom.chara_frame = &Child(bottom, "CharaFrame");
     Object& move = Child(tb, "Move");
     tool->move.obj = &move;
@@ -138,6 +139,7 @@ struct PanelScene {
     tool->move.btn_right = &Child(move, "BtnRight");
     tool->move.btn_center = &Child(move, "BtnCenter");
     Object& action = Child(tb, "Action");
+    action.SetActive(false);  // shown with a close-up or a text, as the toolbar's Init leaves it
     tool->action.obj = &action;
     for (auto [name, slot] :
          {std::pair{"BtnTap", &tool->action.btn_tap}, std::pair{"BtnBack", &tool->action.btn_back},
