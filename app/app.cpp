@@ -29,6 +29,11 @@
 
 namespace qm {
 
+namespace {
+// The simulated ad network's settings, in the content folder.
+constexpr const char* kAdsFile = "config/ads.yaml";
+}  // namespace
+
 std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& save_dir) {
   // Opened (and created) before play begins, so that a damaged save is moved aside at once.
   return std::make_unique<SqlitePrefs>(save_dir);
@@ -136,7 +141,7 @@ bool App::Init() {
   // The simulated ad network: its loads wait on the game clock in a window and answer on the next
   // frame headless.
   std::string ads_error;
-  auto ads = LoadSimAdsConfig((options_.content_dir / "config" / "ads.yaml").string(), &ads_error);
+  auto ads = LoadSimAdsConfig((options_.content_dir / kAdsFile).string(), &ads_error);
   if (!ads) {
     err_ << ads_error << "\n";
     return false;
@@ -232,6 +237,24 @@ int App::CheckContent() {
   ServiceConfig committed;
   MergeServicesFile(options_.content_dir / kServicesFile, kServicesFile, &committed, &problems);
   CheckPackagedCipherFile(options_.content_dir, &problems);
+  // The simulated ad network's settings.
+  if (std::string why; !LoadSimAdsConfig((options_.content_dir / kAdsFile).string(), &why)) {
+    // "PATH:LINE: what" (or "PATH: what") back into the file, the line and the message.
+    Problem p{kAdsFile, 0, why};
+    const std::string prefix = (options_.content_dir / kAdsFile).string() + ":";
+    if (why.starts_with(prefix)) {
+      p.message = why.substr(prefix.size());
+      size_t used = 0;
+      try {
+        p.line = std::stoi(p.message, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      p.message = p.message.substr(used ? used + 1 : 0);
+      while (!p.message.empty() && p.message.front() == ' ') p.message.erase(0, 1);
+    }
+    problems.push_back(std::move(p));
+  }
   // The additive scene loader's scene list.
   SceneData::Load(options_.content_dir / "Data/SceneData.yaml", "Data/SceneData.yaml", problems);
   // Every sprite a scene file names must have a picture to be drawn with.

@@ -15,6 +15,11 @@ constexpr Color kCurtain{0.06f, 0.07f, 0.1f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kBar{0, 0, 0, 0.55f};
 
+// The full-screen ads' close button, in the top right corner.
+GuiRect CloseButton(Vec2 screen) {
+  return {screen.x - 290, 30, 260, 80};
+}
+
 }  // namespace
 
 SimAdView::SimAdView(SimAdNetwork& network, SimAdTexts texts)
@@ -77,7 +82,7 @@ void SimAdView::DrawRewarded(ImmediateGui& gui) {
   const float w = std::min(s.x, s.y * 0.5625f);
   const float h = w * 16 / 9;
   const GuiRect video{(s.x - w) / 2, (s.y - h) / 2, w, h};
-  gui.DrawTexture(video, "ad_festival_poster", kWhite);
+  gui.DrawTexture(video, kPictures[0], kWhite);
   gui.DrawTexture({0, 0, s.x, 140}, kBar);
   gui.Label({40, 30, 200, 80}, Text("ads.label"));
   const double left = CountdownLeft();
@@ -86,9 +91,9 @@ void SimAdView::DrawRewarded(ImmediateGui& gui) {
   else
     gui.Label({240, 35, 560, 70}, TextWith("ads.reward_in", static_cast<int>(std::ceil(left))));
   gui.DrawTexture({0, s.y - 220, s.x, 220}, kBar);
-  gui.Label({60, s.y - 190, s.x - 120, 70}, Text("ads.poster_line1"));
-  gui.Label({60, s.y - 110, s.x - 120, 60}, Text("ads.poster_line2"));
-  const bool close = gui.Button({s.x - 200, 20, 180, 100}, Text("ads.close"));
+  gui.Label({60, s.y - 190, s.x - 120, 64}, Text("ads.poster_line1"));
+  gui.Label({60, s.y - 110, s.x - 120, 52}, Text("ads.poster_line2"));
+  const bool close = gui.Button(CloseButton(s), Text("ads.close"));
   // The countdown's end grants the reward; a close before it grants none.
   if (left <= 0 && !network_.reward_granted()) network_.Reward();
   if (close)
@@ -103,17 +108,17 @@ void SimAdView::DrawInterstitial(ImmediateGui& gui) {
   gui.DrawTexture({0, 0, s.x, s.y}, kCurtain);
   const float w = std::min(s.x, s.y * 0.5625f);
   const float h = w * 16 / 9;
-  gui.DrawTexture({(s.x - w) / 2, (s.y - h) / 2, w, h}, "ad_bakery_interstitial", kWhite);
+  gui.DrawTexture({(s.x - w) / 2, (s.y - h) / 2, w, h}, kPictures[1], kWhite);
   gui.DrawTexture({0, 0, s.x, 140}, kBar);
   gui.Label({40, 30, 200, 80}, Text("ads.label"));
   gui.DrawTexture({0, s.y - 220, s.x, 220}, kBar);
-  gui.Label({60, s.y - 190, s.x - 120, 70}, Text("ads.bakery_line1"));
-  gui.Label({60, s.y - 110, s.x - 120, 60}, Text("ads.bakery_line2"));
+  gui.Label({60, s.y - 190, s.x - 120, 64}, Text("ads.bakery_line1"));
+  gui.Label({60, s.y - 110, s.x - 120, 52}, Text("ads.bakery_line2"));
   if (InterstitialClosable()) {
-    if (gui.Button({s.x - 200, 20, 180, 100}, Text("ads.close"))) network_.Close();
+    if (gui.Button(CloseButton(s), Text("ads.close"))) network_.Close();
   } else {
     const double left = network_.config().interstitial_close_delay - network_.played_for();
-    gui.Label({s.x - 520, 35, 480, 70},
+    gui.Label({s.x - 560, 40, 520, 60},
               TextWith("ads.close_in", std::max(1, static_cast<int>(std::ceil(left)))));
   }
 }
@@ -123,9 +128,10 @@ void SimAdView::DrawBanner(ImmediateGui& gui) {
   const Vec2 s = engine().reference_screen;
   const GuiRect r{(s.x - kBannerW) / 2, s.y - kBannerH, kBannerW, kBannerH};
   gui.Button(r, "");  // the banner's taps are its own
-  gui.DrawTexture(r, "ad_banner", kWhite);
+  gui.DrawTexture(r, kPictures[2], kWhite);
   gui.Label({r.x + 330, r.y + 30, 700, 60}, Text("ads.banner_line1"));
   gui.Label({r.x + 330, r.y + 95, 700, 45}, Text("ads.banner_line2"));
+  gui.Label({r.x + 998, r.y + 22, 64, 32}, Text("ads.label"));
 }
 
 void SimAdView::DrawRect(ImmediateGui& gui) {
@@ -133,7 +139,7 @@ void SimAdView::DrawRect(ImmediateGui& gui) {
   const Vec2 s = engine().reference_screen;
   const GuiRect r{(s.x - kRectW) / 2, 0, kRectW, kRectH};
   gui.Button(r, "");
-  gui.DrawTexture(r, "ad_rectangle", kWhite);
+  gui.DrawTexture(r, kPictures[3], kWhite);
   gui.DrawTexture({r.x, r.y + r.h - 150, r.w, 150}, kBar);
   gui.Label({r.x + 40, r.y + r.h - 135, r.w - 80, 60}, Text("ads.rect_line1"));
   gui.Label({r.x + 40, r.y + r.h - 70, r.w - 80, 50}, Text("ads.rect_line2"));

@@ -35,6 +35,17 @@ class SimAdView : public Component {
   // Whether the interstitial's close button shows yet.
   bool InterstitialClosable() const;
 
+  // The pictures the view draws (content/pictures/ads/).
+  static constexpr const char* kPictures[] = {"ad_festival_poster", "ad_bakery_interstitial",
+                                              "ad_banner", "ad_rectangle"};
+
+  // The texts the view shows (the `ads.*` strings of content/text/<lang>/ads.yaml).
+  static constexpr const char* kTextKeys[] = {
+      "ads.label",        "ads.close",        "ads.reward_in",    "ads.reward_granted",
+      "ads.close_in",     "ads.poster_line1", "ads.poster_line2", "ads.bakery_line1",
+      "ads.bakery_line2", "ads.banner_line1", "ads.banner_line2", "ads.rect_line1",
+      "ads.rect_line2"};
+
   // Makes the view's object, kept across scenes, in the engine's persistent scene.
   static SimAdView& Install(Engine& engine, SimAdNetwork& network, SimAdTexts texts);
 

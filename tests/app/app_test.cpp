@@ -204,6 +204,26 @@ TEST_F(AppRun, CheckContentReportsPictureProblemsWithFileAndLine) {
   EXPECT_EQ(out.str().find("content ok"), std::string::npos);
 }
 
+// A bad value in the simulated ads' settings stops a run before it starts and is a problem of the
+// content check, on its line.
+TEST_F(AppRun, ABadAdSettingStopsTheRunAndFailsTheCheck) {
+  const fs::path content = dir / "content";
+  fs::copy(QM_CONTENT_DIR, content, fs::copy_options::recursive);
+  WriteText(content / "config/ads.yaml", "rewarded: ready\ninterstitial: sometimes\n");
+  EXPECT_EQ(Main({"--headless", "--save", (dir / "s").string(), "--content", content.string(),
+                  "--frames", "2"}),
+            1);
+  EXPECT_NE(err.str().find("config/ads.yaml:2: 'interstitial' must be ready, none, fail-load or "
+                           "fail-show, not 'sometimes'"),
+            std::string::npos)
+      << err.str();
+  err.str("");
+  EXPECT_EQ(Main({"--check-content", "--content", content.string()}), 1);
+  EXPECT_NE(err.str().find("config/ads.yaml:2: 'interstitial' must be"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("content has 1 problem(s)"), std::string::npos) << err.str();
+}
+
 TEST_F(AppRun, CheckContentOfThePackagedContentPasses) {
   EXPECT_EQ(Main({"--check-content"}), 0) << err.str();
   size_t scenes = 0;

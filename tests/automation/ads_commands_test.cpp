@@ -3,6 +3,7 @@
 // the taps that land on an ad and grants the reward at the countdown's end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "backends/simads/sim_ad_network.h"
 #include "backends/simads_view/sim_ad_view.h"
 #include "engine/tap_area.h"
+#include "loader/text_files.h"
 
 namespace qm {
 namespace {
@@ -208,6 +210,23 @@ TEST_F(AdsCommands, TheViewTakesTheTapsOfTheAdsOnScreen) {
   network.ShowBanner("b");
   EXPECT_EQ(Play("wait 0.05\ntap-at 540 1850\ntap-at 540 960\n"), "");
   EXPECT_EQ(game_taps, 2) << "the banner takes the taps on it only";
+}
+
+TEST(AdView, ItsPicturesAndTextsAreShipped) {
+  for (const char* name : SimAdView::kPictures)
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QM_CONTENT_DIR) / "pictures/ads" /
+                                        (std::string(name) + ".svg")))
+        << name;
+  for (const char* lang : {"en", "ja"}) {
+    Problems problems;
+    const LanguageTexts texts = LoadLanguage(QM_CONTENT_DIR, lang, problems);
+    for (const char* key : SimAdView::kTextKeys) {
+      auto it = texts.strings.find(key);
+      EXPECT_TRUE(it != texts.strings.end() && !it->second.empty()) << lang << " " << key;
+    }
+    for (const char* key : {"ads.reward_in", "ads.close_in"})
+      EXPECT_NE(texts.strings.at(key).find("{n}"), std::string::npos) << lang << " " << key;
+  }
 }
 
 }  // namespace

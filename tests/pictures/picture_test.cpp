@@ -173,9 +173,12 @@ TEST(Picture, TheShippedPicturesParseAndCoverEverySpriteTheScenesUse) {
   EXPECT_GT(book.size(), 100u);
   for (const std::string& name : MissingPictures(book, QM_CONTENT_DIR))
     ADD_FAILURE() << "no picture for sprite \"" << name << "\"";
-  // The item pictures of items no stage hands out yet are the only ones no scene file names.
+  // The item pictures of items no stage hands out yet are the only ones no scene file names, but
+  // for the simulated ads' pictures (pictures/ads/), which the ad view names in code.
   for (const std::string& name : UnusedPictures(book, QM_CONTENT_DIR))
-    EXPECT_EQ(name.rfind("item_", 0), 0u) << "no scene file uses the picture \"" << name << "\"";
+    if (!fs::exists(fs::path(QM_CONTENT_DIR) / "pictures" / "ads" / (name + ".svg"))) {
+      EXPECT_EQ(name.rfind("item_", 0), 0u) << "no scene file uses the picture \"" << name << "\"";
+    }
 }
 
 }  // namespace
