@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ads/ad_banner.h"
+#include "ads/video_ads.h"
 #include "adstart/app_tracking.h"
 #include "adstart/jisha_ads.h"
 #include "adstart/my_attribution.h"
@@ -170,8 +172,10 @@ void AdManager::AdsInit() {
 void AdManager::OnAdSdkInitialized() {
   sdk_initialized_ = true;
   Debug::Log("AdManager: the ad SDK is ready");
-  // The banner and the video wrappers are reached here (AdBanner::Instance, VideoAds::Instance),
-  // which creates and starts them; they come with the ads/ folder.
+  // Reaching the banner and the video wrappers creates and starts them (the banner makes its
+  // views at its first show).
+  videoads = &VideoAds::Instance(engine());
+  adbanner = &AdBanner::Instance(engine());
 }
 
 bool AdManager::Ready() const {

@@ -17,8 +17,10 @@ class AdMediation;
 class AppInit;
 class AppTracking;
 class Binder;
+class AdBanner;
 class JishaAds;
 class MyAttribution;
+class VideoAds;
 
 class AdManager : public Singleton<AdManager> {
  public:
@@ -30,6 +32,8 @@ class AdManager : public Singleton<AdManager> {
   AppTracking* apptracking = nullptr;
   MyAttribution* myattribution = nullptr;
   JishaAds* jishaads = nullptr;
+  VideoAds* videoads = nullptr;     // reached when the ad SDK is ready
+  AdBanner* adbanner = nullptr;     // likewise
   bool isAppInit_complete = false;  // the wait for the boot answer gave up
   bool isadtime = false;            // the web-view time-out has run out
   float addTime = 0;
@@ -54,7 +58,7 @@ class AdManager : public Singleton<AdManager> {
   void GetJishaWebview();
   // Starts attribution when the boot answer switches it on.
   void SetUpAttribution();
-  // The ad SDK reported ready. The banner and video wrappers are reached here once they exist.
+  // The ad SDK reported ready: reaches (creates and starts) the banner and video wrappers.
   void OnAdSdkInitialized();
 
   // The boot request on this object (null before the tracking step is complete).

@@ -155,7 +155,6 @@ bool App::Init() {
                                               .files = files_.get(),
                                               .host = &host_,
                                               .http = &http_,
-                                              .ads = &ads_,
                                               .ad_mediation = ad_network_.get(),
                                               .attribution = ad_network_.get(),
                                               .tracking = ad_network_.get(),

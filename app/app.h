@@ -106,7 +106,6 @@ class App {
   std::future<std::unique_ptr<Audio>> audio_opening_;
   HeadlessHost host_;
   CurlHttp http_;
-  RecordingAds ads_;
   LitehtmlWebViews webviews_{&http_, &host_};  // pages through http_, links to host_
   std::unique_ptr<SimAdNetwork> ad_network_;   // settings from content/config/ads.yaml
   FfmpegVideoDecoder video_;                   // headless and windowed runs decode the same clips

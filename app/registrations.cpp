@@ -1,5 +1,6 @@
 #include "app/registrations.h"
 
+#include "ads/ads_components.h"
 #include "adstart/adstart_components.h"
 #include "core/core_components.h"
 #include "fades/fade_components.h"
@@ -26,6 +27,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterSoundComponents(r);
   RegisterNetComponents(r);
   RegisterAdStartComponents(r);
+  RegisterAdsComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 

@@ -20,15 +20,15 @@ struct Services {
   MemoryPrefs prefs;
   HeadlessHost host;
   OfflineHttp http;
-  RecordingAds ads;
   DiskFiles files{"/tmp", "/tmp", QM_CONTENT_DIR};
   Platform platform() {
-    return Platform{.audio = &audio,
-                    .prefs = &prefs,
-                    .files = &files,
-                    .host = &host,
-                    .http = &http,
-                    .ads = &ads};
+    return Platform{
+        .audio = &audio,
+        .prefs = &prefs,
+        .files = &files,
+        .host = &host,
+        .http = &http,
+    };
   }
 };
 

@@ -4,6 +4,9 @@
 
 #include <cctype>
 
+#include "ads/ad_banner.h"
+#include "ads/ad_utility.h"
+#include "ads/video_ads.h"
 #include "core/btn_manager.h"
 #include "core/gimmic_table.h"
 #include "core/item_manager.h"
@@ -21,7 +24,6 @@
 #include "engine/tween.h"
 #include "net/hint_text_dl.h"
 #include "persistence/save_keys.h"
-#include "persistence/vorn_data.h"
 
 namespace qm {
 
@@ -40,11 +42,6 @@ void ShowPair(const std::vector<Object*>& pair, bool open) {
 // with this compiler).
 std::vector<std::string> Files1(const char* name) {
   return std::vector<std::string>(1, name);
-}
-
-// Ads are on when the shipped settings say "adon" (the settings download may change it).
-bool AdsEnabled() {
-  return VornData::GetString("adenable") == "adon";
 }
 
 }  // namespace
@@ -191,6 +188,9 @@ void GameManager::Awake() {
   stage_num = StageNumberOf(engine().ActiveSceneName());
   if (owner().scene()) stage_num = StageNumberOf(owner().scene()->name());
   if (ui) ui->SetBlackScreen();
+  // The video wrapper starts with the ad SDK in the start-up scene; a scene run on its own starts
+  // it here, so that the first offer finds a video loaded.
+  if (engine().platform().ad_mediation) VideoAds::Instance(engine());
 }
 
 Seq GameManager::Start() {
@@ -222,6 +222,8 @@ Seq GameManager::BaseStart() {
 // --- taps ---
 
 void GameManager::Update() {
+  // The message window or the action button came or went: the banner follows.
+  if (banner_touched_ && (banner_wanted_ && !MessageWindowOpen()) != banner_applied_) ApplyBanner();
   const Pointer& p = engine().pointer();
   if (p.down_this_frame) {
     if (Object* o2 = engine().HitTest2D(p.position)) {
@@ -357,9 +359,7 @@ void GameManager::ScreenActive(bool enable) {
 
 void GameManager::EventMode(bool enabled) {
   event_mode_ = enabled;
-  if (!ads_limiter) {
-    if (Ads* ads = engine().platform().ads) ads->ShowBanner(!enabled);
-  }
+  if (!ads_limiter) SetBanner(!enabled);
   if (ui && ui->tool) {
     if (ui->tool->top.obj) ui->tool->top.obj->SetActive(!enabled);
     if (ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(!enabled);
@@ -368,7 +368,30 @@ void GameManager::EventMode(bool enabled) {
 }
 
 void GameManager::AdsBanner(bool /*show*/) {
-  if (Ads* ads = engine().platform().ads) ads->ShowBanner(true);
+  SetBanner(true);
+}
+
+void GameManager::SetBanner(bool show) {
+  banner_wanted_ = show;
+  banner_touched_ = true;
+  ApplyBanner();
+}
+
+void GameManager::ApplyBanner() {
+  banner_applied_ = banner_wanted_ && !MessageWindowOpen();
+  if (banner_applied_)
+    AdBanner::Show(engine());
+  else
+    AdBanner::Hide(engine());
+}
+
+bool GameManager::MessageWindowOpen() const {
+  if (!ui || !ui->tool) return false;
+  const UI_Toolbar& tool = *ui->tool;
+  auto shown = [](const Object* o) { return o && o->ActiveInHierarchy(); };
+  // The message window, or the action button (tap, back, close) in the corner under it.
+  return shown(tool.bottom.text_frame) || shown(tool.action.btn_tap) ||
+         shown(tool.action.btn_back) || shown(tool.action.btn_close);
 }
 
 // --- clear ---
@@ -378,7 +401,7 @@ Seq GameManager::StageClear() {
   UpscreenClose();
   ScreenActive(false);
   if (ui && ui->tool && ui->tool->bottom.obj) ui->tool->bottom.obj->SetActive(false);
-  if (Ads* ads = engine().platform().ads) ads->ShowBanner(false);
+  SetBanner(false);
   UI_Clear* clear = ui ? ui->clear : nullptr;
   if (clear) {
     clear->owner().StartSequence(clear->ServerSend(), "UI_Clear.ServerSend");
@@ -452,16 +475,22 @@ SceneLoad GameManager::Next_Retry(const std::string& mode) {
 }
 
 void GameManager::InterstitialCall() {
-  Ads* ads = engine().platform().ads;
-  if (ads && ads->InterstitialReady()) {
-    ads->ShowInterstitial([](AdResult r) {
-      const bool closed = r != AdResult::Failed;
-      Debug::Log(std::string("INTERSTITIAL_RESULT === ") + (closed ? "CLOSE" : "FAILED"));
-      Debug::Log(closed ? "Interstitial動画再生 Close。" : "Interstitial動画再生できません。");
-    });
-  } else {
+  VideoAds* videos = engine().platform().ad_mediation ? &VideoAds::Instance(engine()) : nullptr;
+  if (!videos || !videos->isAvailable_Interstitial()) {
     Debug::Log("インタースティシャル動画在庫なし");
+    return;
   }
+  videos->InterstitialShow();
+  // Heard once, then taken off; the controller may be gone by then (the next scene is loading
+  // behind the video), so the handler holds nothing of it.
+  auto token = std::make_shared<VideoAds::InterstitialEvent::Token>(0);
+  *token = videos->onInterstitialHandler.Subscribe(
+      [token](VideoAds& sender, VideoAds::INTERSTITIAL_RESULT r) {
+        sender.onInterstitialHandler.Unsubscribe(*token);
+        Debug::Log(fmt::format("INTERSTITIAL_RESULT === {}", VideoAds::Name(r)));
+        Debug::Log(r == VideoAds::INTERSTITIAL_RESULT::FAILED ? "Interstitial動画再生できません。"
+                                                              : "Interstitial動画再生 Close。");
+      });
 }
 
 void GameManager::OnAppPause(bool paused) {
@@ -469,7 +498,7 @@ void GameManager::OnAppPause(bool paused) {
   // audio service: a scene that changes during the pause resumes what its predecessor paused.
   static bool audio_paused_by_app = false;
   if (paused) {
-    audio_paused_by_app = AdsEnabled();
+    audio_paused_by_app = AdUtility::IsAd();
     if (audio_paused_by_app) audio().PauseAll();
   } else if (audio_paused_by_app) {
     audio().ResumeAll();

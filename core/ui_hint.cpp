@@ -48,20 +48,10 @@ int LinesFor(std::string_view text, float width, float font_size) {
 }
 }  // namespace
 
-std::string_view RewardResultName(REWARD_RESULT r) {
-  switch (r) {
-    case REWARD_RESULT::SUCESS:
-      return "SUCESS";
-    case REWARD_RESULT::STOP:
-      return "STOP";
-    case REWARD_RESULT::FAILED:
-      return "FAILED";
-  }
-  return "?";
-}
-
 UI_Hint::UI_Hint() : life_(std::make_shared<UI_Hint*>(this)) {}
-UI_Hint::~UI_Hint() = default;
+UI_Hint::~UI_Hint() {
+  Unsubscribe();
+}
 
 void UI_Hint::Bind(UI_Hint& self, Binder& b) {
   b.Ref("obj", self.obj);
@@ -161,43 +151,51 @@ void UI_Hint::NoVideo() {
 }
 
 void UI_Hint::HintAds() {
-  Ads* ads = engine().platform().ads;
-  if (!ads || !ads->RewardedReady()) {
+  // No ad service at all reads as no video ready.
+  VideoAds* videos = engine().platform().ad_mediation ? &VideoAds::Instance(engine()) : nullptr;
+  if (!videos || !videos->isAvailable_Reward()) {
     NoVideo();
     return;
   }
-  // One subscription at a time: a newer offer replaces an older one that never answered.
-  const uint64_t id = next_subscription_++;
-  subscription_ = id;
   offered_tab_ = CurrentTab();
+  videos->RewardShow();
+  // Off and on again: subscribed exactly once, however often yes was pressed.
+  Unsubscribe();
   std::weak_ptr<UI_Hint*> life = life_;
-  ads->ShowRewarded([life, id](AdResult result) {
-    const auto alive = life.lock();
-    if (!alive) return;  // the scene is gone
-    UI_Hint& self = **alive;
-    if (self.subscription_ != id) return;
-    self.subscription_ = 0;
-    const REWARD_RESULT r = result == AdResult::Completed ? REWARD_RESULT::SUCESS
-                            : result == AdResult::Failed  ? REWARD_RESULT::FAILED
-                                                          : REWARD_RESULT::STOP;
-    self.OnRewardResult(r);
-  });
+  subscription_ =
+      videos->onRewardHandler.Subscribe([life](VideoAds& sender, VideoAds::REWARD_RESULT r) {
+        if (const auto alive = life.lock()) (*alive)->OnRewardHandler(sender, r);
+      });
 }
 
-void UI_Hint::OnRewardResult(REWARD_RESULT r) {
-  Debug::Log(fmt::format("REWARD_RESULT === {}", RewardResultName(r)));
+void UI_Hint::Unsubscribe() {
+  if (subscription_ == 0) return;
+  if (VideoAds* videos = VideoAds::Recorded()) videos->onRewardHandler.Unsubscribe(subscription_);
+  subscription_ = 0;
+}
+
+void UI_Hint::OnRewardHandler(VideoAds& sender, VideoAds::REWARD_RESULT r) {
+  // Results come on the main loop (the ad wrapper posts the SDK's events there).
+  sender.onRewardHandler.Unsubscribe(subscription_);
+  subscription_ = 0;
+  OnRewardResult(r);
+}
+
+void UI_Hint::OnRewardResult(VideoAds::REWARD_RESULT r) {
+  using R = VideoAds::REWARD_RESULT;
+  Debug::Log(fmt::format("REWARD_RESULT === {}", VideoAds::Name(r)));
   switch (r) {
-    case REWARD_RESULT::SUCESS:
+    case R::SUCESS:
       Debug::Log("Reward Sucess");
       // The tab the video was watched for is the one unlocked.
       if (offered_tab_ >= 0 && CurrentTab() != offered_tab_)
         for (int i = 0; i < kTabs; ++i) Show(At(hint_tab, i), i == offered_tab_);
       AnswerActive();
       break;
-    case REWARD_RESULT::FAILED:
+    case R::FAILED:
       NoVideo();
       break;
-    case REWARD_RESULT::STOP:
+    case R::STOP:
       break;
   }
   offered_tab_ = -1;

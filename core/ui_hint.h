@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ads/video_ads.h"
 #include "engine/graphics.h"
 #include "engine/object.h"
 #include "engine/sequence.h"
 #include "loader/binder.h"
-#include "platform/ads.h"
 
 namespace qm {
-
-// The rewarded video's outcome as the window sees it.
-enum class REWARD_RESULT { SUCESS, STOP, FAILED };
-std::string_view RewardResultName(REWARD_RESULT r);
 
 class UI_Hint : public Component {
  public:
@@ -57,12 +53,12 @@ class UI_Hint : public Component {
   // Timed: lays out the current tab's label and scrolls its view to the top.
   Seq HintLabelMolding();
 
-  // The reaction to a video's result (the result handler's body).
-  void OnRewardResult(REWARD_RESULT r);
+  // The reaction to a video's result, after the handler has unsubscribed itself.
+  void OnRewardResult(VideoAds::REWARD_RESULT r);
   // The current tab: the first shown mark, or -1.
   int CurrentTab() const;
   bool Unlocked(int tab) const;
-  // Whether a video's result is awaited.
+  // Whether the window's result handler is subscribed (a video's result is awaited).
   bool subscribed() const { return subscription_ != 0; }
 
  private:
@@ -70,12 +66,13 @@ class UI_Hint : public Component {
   void NoVideo();
   void FitLabel(int tab);
   void ScrollTop(int tab);
-  // Guards the ad callback against a window that is gone; one subscription at a time.
-  std::shared_ptr<UI_Hint*> life_;
-  uint64_t subscription_ = 0;
-  uint64_t next_subscription_ = 1;
-  int offered_tab_ = -1;          // the tab the awaited video was offered for
-  std::vector<Vec3> label_home_;  // the labels' positions at the top of their views
+  // The result handler: subscribed once per offer, taken off by itself or with the window.
+  void Unsubscribe();
+  void OnRewardHandler(VideoAds& sender, VideoAds::REWARD_RESULT r);
+  VideoAds::RewardEvent::Token subscription_ = 0;
+  std::shared_ptr<UI_Hint*> life_;  // what the handler checks before it touches the window
+  int offered_tab_ = -1;            // the tab the awaited video was offered for
+  std::vector<Vec3> label_home_;    // the labels' positions at the top of their views
 };
 
 }  // namespace qm

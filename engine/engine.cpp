@@ -186,8 +186,29 @@ void Engine::Step(double dt) {
   scheduler_.Tick(time_, frame_);
   AdvanceTweens();
   UpdateContacts();
+  RunLateUpdates();
   RunImmediatePass();
   EndOfFrame();
+}
+
+Engine::LateUpdateToken Engine::AddLateUpdate(std::function<void()> hook) {
+  late_updates_.emplace_back(++last_late_update_, std::move(hook));
+  return last_late_update_;
+}
+
+void Engine::RemoveLateUpdate(LateUpdateToken token) {
+  for (auto& [t, hook] : late_updates_)
+    if (t == token) hook = nullptr;
+}
+
+void Engine::RunLateUpdates() {
+  const size_t n = late_updates_.size();
+  for (size_t i = 0; i < n; ++i) {
+    // A copy: the hook may add another, which can move the list.
+    std::function<void()> hook = late_updates_[i].second;
+    if (hook) hook();
+  }
+  std::erase_if(late_updates_, [](const auto& entry) { return !entry.second; });
 }
 
 void Engine::RegisterGui(Component* c, bool on_top) {

@@ -4,9 +4,11 @@
 // through `platform()`; nothing here reads the wall clock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/immediate_gui.h"
@@ -125,6 +127,14 @@ class Engine {
   // (Per-frame component updates are not seen here; the front end also compares draw lists.)
   bool Idle() const;
 
+  // --- late updates ---
+  // Hooks run every frame after all other updates (components, sequences, tweens, contacts) and
+  // before the immediate-mode pass: for what must follow where everything else has moved. One
+  // added or removed while the hooks run takes effect in the next frame.
+  using LateUpdateToken = uint64_t;
+  LateUpdateToken AddLateUpdate(std::function<void()> hook);
+  void RemoveLateUpdate(LateUpdateToken token);
+
   // --- app life ---
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
@@ -161,6 +171,7 @@ class Engine {
   void UpdateComponents();
   void AdvanceTweens();
   void UpdateContacts();
+  void RunLateUpdates();
   void RunImmediatePass();
   void EndOfFrame();
   void SweepDestroyed();
@@ -202,6 +213,8 @@ class Engine {
   mutable std::vector<std::string> draw_text_;  // backing store for draw-list strings
   ImmediateGui gui_;
   std::vector<Component*> gui_drawers_;
+  std::vector<std::pair<LateUpdateToken, std::function<void()>>> late_updates_;
+  LateUpdateToken last_late_update_ = 0;
   std::vector<Component*> top_gui_drawers_;
   std::vector<const Scene*> pending_unloads_;
   uint64_t asset_release_requests_ = 0;

@@ -6,13 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include "ads/ad_banner.h"
+#include "ads/video_ads.h"
 #include "core/game_manager.h"
 #include "core/scene_objects.h"
 #include "engine/debug.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "loader/binder.h"
-#include "platform/ads.h"
 
 namespace qm {
 
@@ -114,7 +115,7 @@ void FadeManagerEx::LoadScene(const std::string& scene, float interval) {
   isInterstitial = std::find(NoInterstitialSceneNames.begin(), NoInterstitialSceneNames.end(),
                              OldScene) == NoInterstitialSceneNames.end();
   owner().StartSequence(TransScene(scene, interval), "FadeManagerEx.TransScene");
-  if (Ads* ads = engine().platform().ads) ads->ShowBanner(false);
+  AdBanner::Hide(engine());
 }
 
 void FadeManagerEx::MiniLoadScene(const std::string& scene, float interval) {
@@ -163,17 +164,27 @@ Seq FadeManagerEx::OnSceneLoaded(SceneLoad load) {
 }
 
 Seq FadeManagerEx::InterstitialStep() {
-  Ads* ads = engine().platform().ads;
-  if (!ads || !ads->InterstitialReady()) {
+  VideoAds* videos = engine().platform().ad_mediation ? &VideoAds::Instance(engine()) : nullptr;
+  if (!videos || !videos->isAvailable_Interstitial()) {
     Debug::Log("インタースティシャル動画在庫なし");
     co_await FadeIn();
     co_return;
   }
-  auto result = std::make_shared<std::optional<AdResult>>();
-  ads->ShowInterstitial([result](AdResult r) { *result = r; });
-  co_await Until{[&result] { return result->has_value(); }};
-  Debug::Log(**result == AdResult::Failed ? "Interstitial動画再生できません。"
-                                          : "Interstitial動画再生 Close。");
+  videos->InterstitialShow();
+  // The handler takes itself off and leaves the result for this sequence, which may have ended
+  // with its object by then.
+  using Result = std::optional<VideoAds::INTERSTITIAL_RESULT>;
+  auto token = std::make_shared<VideoAds::InterstitialEvent::Token>(0);
+  auto heard = std::make_shared<Result>();
+  std::weak_ptr<Result> weak = heard;
+  *token = videos->onInterstitialHandler.Subscribe(
+      [token, weak](VideoAds& sender, VideoAds::INTERSTITIAL_RESULT r) {
+        sender.onInterstitialHandler.Unsubscribe(*token);
+        if (const auto h = weak.lock()) *h = r;
+      });
+  co_await Until{[&heard] { return heard->has_value(); }};
+  Debug::Log(**heard == VideoAds::INTERSTITIAL_RESULT::FAILED ? "Interstitial動画再生できません。"
+                                                              : "Interstitial動画再生 Close。");
   isInterstitial = false;
   co_await FadeIn();
 }

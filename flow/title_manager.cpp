@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/ad_utility.h"
 #include "core/ui_fade.h"
 #include "core/ui_manager.h"
 #include "engine/debug.h"
@@ -12,7 +13,6 @@
 #include "flow/server_check_view.h"
 #include "loader/component_registry.h"
 #include "persistence/save_keys.h"
-#include "persistence/vorn_data.h"
 
 namespace qm {
 
@@ -179,7 +179,7 @@ void TitleManager::OnVornPackageLoad(bool issucces, const std::string& message) 
 }
 
 void TitleManager::VornAdsEvent() {
-  if (VornData::GetString("adenable") != "adon") BootEvent();
+  if (!AdUtility::IsAd()) BootEvent();
 }
 
 void TitleManager::BtnPolicy() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/ad_mediation.h"
-#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -25,7 +24,6 @@ struct Platform {
   Files* files = nullptr;
   Host* host = nullptr;
   Http* http = nullptr;
-  Ads* ads = nullptr;
   // The ad mediation SDK, the attribution SDK and the tracking-consent step; null: no ads.
   AdMediation* ad_mediation = nullptr;
   Attribution* attribution = nullptr;

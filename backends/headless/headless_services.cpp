@@ -27,23 +27,4 @@ std::unique_ptr<HttpRequest> OfflineHttp::Post(const std::string& url, const For
   return std::make_unique<FailedRequest>();
 }
 
-void RecordingAds::ShowRewarded(std::function<void(AdResult)> done) {
-  calls.emplace_back("ShowRewarded");
-  if (done) done(rewarded_ready ? AdResult::Completed : AdResult::Failed);
-}
-
-void RecordingAds::ShowInterstitial(std::function<void(AdResult)> done) {
-  calls.emplace_back("ShowInterstitial");
-  if (done) done(interstitial_ready ? AdResult::Closed : AdResult::Failed);
-}
-
-void RecordingAds::ShowBanner(bool shown) {
-  banner_ = shown;
-  calls.emplace_back(shown ? "ShowBanner" : "HideBanner");
-}
-
-void RecordingAds::ShowRectangle(bool shown) {
-  calls.emplace_back(shown ? "ShowRectangle" : "HideRectangle");
-}
-
 }  // namespace qm

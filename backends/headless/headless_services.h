@@ -1,7 +1,6 @@
 // The remaining headless services: folders on disk, host facts with overrides and a record of
 // opened addresses (handed on to the browser when a window asks), an HTTP client with no
-// network, an ad service with no video ready that records its calls, and a web view that only
-// records.
+// network, and a web view that only records.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/http.h"
@@ -56,24 +54,6 @@ class OfflineHttp : public Http {
   std::unique_ptr<HttpRequest> Get(const std::string& url) override;
   std::unique_ptr<HttpRequest> Post(const std::string& url, const FormFields& form) override;
   std::vector<std::string> requested;
-};
-
-class RecordingAds : public Ads {
- public:
-  bool RewardedReady() const override { return rewarded_ready; }
-  bool InterstitialReady() const override { return interstitial_ready; }
-  void ShowRewarded(std::function<void(AdResult)> done) override;
-  void ShowInterstitial(std::function<void(AdResult)> done) override;
-  void ShowBanner(bool shown) override;
-  void ShowRectangle(bool shown) override;
-  bool BannerShown() const override { return banner_; }
-
-  bool rewarded_ready = false;
-  bool interstitial_ready = false;
-  std::vector<std::string> calls;
-
- private:
-  bool banner_ = false;
 };
 
 // Web views that record what they are asked and load nothing: every page finishes at once

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "ads/ad_banner.h"
+#include "ads/video_ads.h"
 #include "adstart/app_tracking.h"
 #include "adstart/jisha_ads.h"
 #include "adstart/my_attribution.h"
@@ -150,8 +152,14 @@ TEST(AdManagerTest, TheAdSdkGetsTheConfiguredKeyAndItsReadinessReachesTheMainLoo
               (std::vector<std::string>{"key sdk-key-from-configuration", "initialize"}));
     // Raised during Initialize, handled at the start of the next frame.
     EXPECT_FALSE(m.sdk_initialized());
+    EXPECT_EQ(m.videoads, nullptr);
     rig.engine->Step(1.0 / 60);
     EXPECT_TRUE(m.sdk_initialized());
+    // Readiness starts the video and banner wrappers, the app's single ones.
+    ASSERT_NE(m.videoads, nullptr);
+    EXPECT_EQ(m.videoads, VideoAds::Recorded());
+    ASSERT_NE(m.adbanner, nullptr);
+    EXPECT_EQ(m.adbanner, AdBanner::Recorded());
   }
 }
 

@@ -30,9 +30,11 @@ TEST(AppAds, TheRunPlaysAgainstTheSimulatedNetwork) {
   EXPECT_EQ(p.tracking, &ads);
   ASSERT_TRUE(app.StartScene());
 
-  // Headless, a load answers on the next frame.
+  // Headless, a load answers on the next frame. (The game's video wrapper loads its own unit.)
   int loaded = 0;
-  ads.rewarded.loaded.Subscribe([&](const std::string&) { ++loaded; });
+  ads.rewarded.loaded.Subscribe([&](const std::string& unit) {
+    if (unit == "unit") ++loaded;
+  });
   ads.LoadRewarded("unit");
   app.Step();
   EXPECT_EQ(loaded, 1);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ads/ad_banner.h"
+#include "net/main_controller.h"
 #include "persistence/save_keys.h"
 #include "persistence/vorn_data.h"
 #include "tests/core/panel_fixture.h"
@@ -55,13 +57,13 @@ TEST(GameManagerSceneMove, KeysLeadToTheirScenes) {
   for (const Case& c : cases) {
     PanelScene s;
     s.Build(c.scene);
-    s.ads.interstitial_ready = true;
+    s.Videos();
     s.gm->Run(s.gm->SceneMove(c.key, Seq()));
     // From the start nothing else can be pressed.
     EXPECT_TRUE(s.btn->system_limiter && s.btn->top_limiter && s.btn->bottom_limiter);
     s.Frames(1);
     EXPECT_EQ(s.loads, c.loads) << c.scene << " " << c.key;
-    const bool asked = std::count(s.ads.calls.begin(), s.ads.calls.end(), "ShowInterstitial") > 0;
+    const bool asked = s.ads.LastShown() == "interstitial";
     EXPECT_EQ(asked, c.interstitial_asked) << c.scene << " " << c.key;
     // None of these scenes can be built here: a load that failed gives the buttons back, a key
     // that leads nowhere keeps them locked.
@@ -219,12 +221,12 @@ TEST(GameManagerEventMode, HidesTheBarsAndTheBannerAndBlocksTaps) {
   s.gm->EventMode(true);
   EXPECT_FALSE(s.tool->top.obj->active_self());
   EXPECT_FALSE(s.tool->bottom.obj->active_self());
-  EXPECT_FALSE(s.ads.BannerShown());
+  EXPECT_FALSE(s.ads.banner_visible());
   EXPECT_TRUE(s.screen->blocker->active_self());
   EXPECT_TRUE(s.up->blocker->active_self());
   s.gm->EventMode(false);
   EXPECT_TRUE(s.tool->top.obj->active_self());
-  EXPECT_TRUE(s.ads.BannerShown());
+  EXPECT_TRUE(s.ads.banner_visible());
   EXPECT_FALSE(s.screen->blocker->active_self());
 }
 
@@ -296,7 +298,104 @@ TEST(GameManagerBanner, AdsBannerShowsTheBannerWhateverItIsTold) {
   PanelScene s;
   s.Build("Stage02");
   s.gm->AdsBanner(false);
-  EXPECT_TRUE(s.ads.BannerShown());
+  EXPECT_TRUE(s.ads.banner_visible());
+  EXPECT_EQ(
+      s.ads.banner_parameters(AdBanner::Instance(s.engine).bannerAdUnitId).at("adaptive_banner"),
+      "true");
+}
+
+// The banner stays down while the message window or the action button is up (it would cover
+// them), and comes back when they go, if the controller still wants it.
+TEST(GameManagerBanner, TheMessageWindowAndTheActionButtonKeepTheBannerDown) {
+  struct Case {
+    const char* name;
+    Object* (*part)(PanelScene&);
+  };
+  for (const Case& c :
+       {Case{"message window", [](PanelScene& s) { return s.tool->bottom.text_frame; }},
+        Case{"back button", [](PanelScene& s) {
+               s.tool->action.obj->SetActive(true);
+               s.tool->action.btn_tap->SetActive(false);
+               s.tool->action.btn_close->SetActive(false);
+               return s.tool->action.btn_back;
+             }}}) {
+    SCOPED_TRACE(c.name);
+    PanelScene s;
+    s.Build("Stage02");
+    s.gm->AdsBanner(true);
+    ASSERT_TRUE(s.ads.banner_visible());
+    Object* part = c.part(s);
+    part->SetActive(true);
+    s.Frames(1);
+    EXPECT_FALSE(s.ads.banner_visible());
+    s.gm->EventMode(false);  // asked for again while the window is up: still down
+    EXPECT_FALSE(s.ads.banner_visible());
+    part->SetActive(false);
+    s.Frames(1);
+    EXPECT_TRUE(s.ads.banner_visible());
+    // Not wanted (event mode): it does not come back when the window goes.
+    part->SetActive(true);
+    s.gm->EventMode(true);
+    part->SetActive(false);
+    s.Frames(2);
+    EXPECT_FALSE(s.ads.banner_visible());
+  }
+}
+
+// While the app is under review no banner comes up, in event mode or after the clear; hiding
+// still works.
+TEST(GameManagerBanner, NoBannerWhileTheApplyCheckIsSet) {
+  PanelScene s;
+  s.Build("Stage02");
+  MainController::Instance(s.engine).APPLY_CHECK = true;
+  s.gm->EventMode(true);
+  s.gm->EventMode(false);
+  EXPECT_FALSE(s.ads.banner_visible());
+  s.gm->AdsBanner(true);
+  s.gm->Run(s.gm->ShowJoint());
+  s.Seconds(2.5);
+  EXPECT_TRUE(s.joint->obj->active_self());
+  EXPECT_FALSE(s.ads.banner_visible());
+  MainController::Instance(s.engine).APPLY_CHECK = false;
+  s.gm->EventMode(false);
+  EXPECT_TRUE(s.ads.banner_visible());
+}
+
+// The interstitial after "Next": its result is only logged, and the listener goes with it.
+TEST(GameManagerInterstitial, TheResultIsLoggedOnceAndTheListenerRemoved) {
+  struct Case {
+    const char* name;
+    SimFill fill;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{"closed", SimFill::Ready, "log: Interstitial動画再生 Close。"},
+        Case{"failed to show", SimFill::FailShow, "log: Interstitial動画再生できません。"}}) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log(true);
+    PanelScene s;
+    s.ads.SetFill(SimAdKind::Interstitial, c.fill);
+    s.Build("Stage02");
+    VideoAds& videos = s.Videos();
+    s.gm->InterstitialCall();
+    EXPECT_EQ(videos.onInterstitialHandler.Count(), 1u);
+    s.Frames(2);
+    if (c.fill == SimFill::Ready) s.ads.Close();
+    s.Frames(2);
+    EXPECT_EQ(videos.onInterstitialHandler.Count(), 0u);
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), c.line), 1);
+  }
+  // Nothing ready: only the line saying so.
+  test::LogCapture log(true);
+  PanelScene s;
+  s.ads.SetFill(SimAdKind::Interstitial, SimFill::None);
+  s.Build("Stage02");
+  VideoAds& videos = s.Videos();
+  s.gm->InterstitialCall();
+  EXPECT_EQ(videos.onInterstitialHandler.Count(), 0u);
+  EXPECT_NE(
+      std::find(log.lines().begin(), log.lines().end(), "log: インタースティシャル動画在庫なし"),
+      log.lines().end());
 }
 
 TEST(GameManagerClear, SavesTheClearAndShowsTheClearButton) {
@@ -307,7 +406,7 @@ TEST(GameManagerClear, SavesTheClearAndShowsTheClearButton) {
   EXPECT_EQ(s.prefs.GetString(keys::ClearStage(3).name), "Clear");
   EXPECT_EQ(s.prefs.GetInt(keys::kLastStage.name), 3);
   EXPECT_FALSE(s.gm->ads_limiter);
-  EXPECT_FALSE(s.ads.BannerShown());
+  EXPECT_FALSE(s.ads.banner_visible());
   EXPECT_TRUE(s.clear->obj->active_self());
   s.Seconds(1.2);
   EXPECT_FALSE(h.Running());
@@ -330,7 +429,7 @@ TEST(GameManagerClear, TheJointPanelFollowsTheClearButtonsFade) {
     s.Frames(1);
     EXPECT_TRUE(s.joint->obj->active_self()) << clear_mode;
     EXPECT_FALSE(s.btn->system_limiter);
-    EXPECT_TRUE(s.ads.BannerShown());
+    EXPECT_TRUE(s.ads.banner_visible());
   }
 }
 

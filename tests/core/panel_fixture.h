@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/video_ads.h"
 #include "backends/headless/headless_audio.h"
 #include "backends/headless/headless_services.h"
 #include "backends/headless/memory_prefs.h"
+#include "backends/simads/sim_ad_network.h"
 #include "core/btn_manager.h"
 #include "core/game_manager.h"
 #include "core/gimmic_table.h"
@@ -35,29 +37,19 @@ class PanelTestManager : public GameManager {
   Seq Start() override { return {}; }
 };
 
-// An ad service whose rewarded video answers only when the test says so (or never).
-class DeferredAds : public RecordingAds {
- public:
-  void ShowRewarded(std::function<void(AdResult)> done) override {
-    calls.emplace_back("ShowRewarded");
-    pending = std::move(done);
-  }
-  void Answer(AdResult r) {
-    auto cb = std::move(pending);
-    pending = nullptr;
-    if (cb) cb(r);
-  }
-  std::function<void(AdResult)> pending;
-};
-
 struct PanelScene {
   HeadlessAudio audio;
   MemoryPrefs prefs;
   HeadlessHost host;
   OfflineHttp http;
-  RecordingAds ads;
-  Engine engine{
-      Platform{.audio = &audio, .prefs = &prefs, .host = &host, .http = &http, .ads = &ads}};
+  // The simulated ad network, loads answered on the next frame.
+  SimAdNetwork ads{[] {
+    SimAdsConfig c;
+    c.load_delay = 0;
+    return c;
+  }()};
+  Engine engine{Platform{
+      .audio = &audio, .prefs = &prefs, .host = &host, .http = &http, .ad_mediation = &ads}};
   std::vector<std::string> loads;  // scene loads requested, in order
   static constexpr double kDt = 1.0 / 60;
 
@@ -82,8 +74,25 @@ struct PanelScene {
     });
   }
 
+  // Frames with the ad network updated before each, as the app does.
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Step(kDt);
+    for (int i = 0; i < n; ++i) {
+      ads.Update(kDt);
+      engine.Step(kDt);
+    }
+  }
+  // The video wrapper made and its first rewarded video loaded (or failed to load, by the fill).
+  VideoAds& Videos(SimFill rewarded = SimFill::Ready) {
+    ads.SetFill(SimAdKind::Rewarded, rewarded);
+    VideoAds& v = VideoAds::Instance(engine);
+    Frames(2);
+    return v;
+  }
+  // The player watches the video now playing to its end and closes it.
+  void WatchVideo() {
+    ads.Reward();
+    ads.Close();
+    Frames(2);
   }
   // Frames until `seconds` of game time have passed (rounded up to whole frames).
   void Seconds(double seconds) { Frames(static_cast<int>(seconds / kDt + 0.999)); }
@@ -122,6 +131,7 @@ struct PanelScene {
     tool->bottom.obj = &bottom;
     tool->bottom.text_frame = &Child(bottom, "TextFrame");
     tool->bottom.text_frame->Add<Sprite>().sprite_name = "frame_normal";
+    tool->bottom.text_frame->SetActive(false);  // the message window opens with a text
     tool->bottom.chara_frame = &Child(bottom, "CharaFrame");
     Object& move = Child(tb, "Move");
     tool->move.obj = &move;
@@ -129,6 +139,7 @@ struct PanelScene {
     tool->move.btn_right = &Child(move, "BtnRight");
     tool->move.btn_center = &Child(move, "BtnCenter");
     Object& action = Child(tb, "Action");
+    action.SetActive(false);  // shown with a close-up or a text, as the toolbar's Init leaves it
     tool->action.obj = &action;
     for (auto [name, slot] :
          {std::pair{"BtnTap", &tool->action.btn_tap}, std::pair{"BtnBack", &tool->action.btn_back},

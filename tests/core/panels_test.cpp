@@ -164,7 +164,7 @@ TEST_F(PanelsTest, MenuWithoutACloseUpLowersTheLocationBlockerAgain) {
   EXPECT_TRUE(s.menu->obj->active_self());
   EXPECT_TRUE(s.screen->blocker->active_self());
   EXPECT_TRUE(s.up->blocker->active_self());
-  EXPECT_TRUE(s.ads.BannerShown());
+  EXPECT_TRUE(s.ads.banner_visible());
   s.gm->MenuClose();
   EXPECT_FALSE(s.menu->obj->active_self());
   EXPECT_FALSE(s.screen->blocker->active_self());
@@ -187,7 +187,7 @@ TEST_F(PanelsTest, MenuLeavesTheBannerAloneUnderTheAdsLimiter) {
   s.gm->ads_limiter = true;
   s.gm->MenuShow();
   s.gm->MenuClose();
-  EXPECT_FALSE(s.ads.BannerShown());
+  EXPECT_FALSE(s.ads.banner_visible());
 }
 
 // --- stage number labels ---
@@ -402,7 +402,7 @@ TEST_F(PanelsTest, HintFreshInstallShowsTabZeroWithTheOffer) {
   EXPECT_FALSE(Shown(s.hint->hint_tab_off[1]));
   EXPECT_FALSE(Shown(s.hint->hint_tab_off[2]));
   EXPECT_TRUE(s.screen->blocker->active_self());
-  EXPECT_TRUE(s.ads.BannerShown());
+  EXPECT_TRUE(s.ads.banner_visible());
 }
 
 TEST_F(PanelsTest, HintVideoUnlocksTabZeroAndItStaysUnlocked) {
@@ -411,8 +411,11 @@ TEST_F(PanelsTest, HintVideoUnlocksTabZeroAndItStaysUnlocked) {
   s.gm->stage_num = 2;
   s.hint->SetHintText("first hint", "the answer", "second hint");
   s.gm->HintMenuShow();
-  s.ads.rewarded_ready = true;
+  s.Videos();
   s.btn->BtnHintYes();
+  EXPECT_EQ(s.ads.LastShown(), "rewarded");
+  EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, 0))) << "nothing before the video ends";
+  s.WatchVideo();
   EXPECT_EQ(keys::Read(s.prefs, keys::Hint(2, 0)), keys::kHintUnlocked);
   EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, 1)));
   EXPECT_TRUE(Shown(s.hint->hint_view[0]));
@@ -429,6 +432,7 @@ TEST_F(PanelsTest, HintVideoUnlocksTabZeroAndItStaysUnlocked) {
 
   // Leaving the stage and coming back: the unlock is read again.
   PanelScene again;
+  again.engine.platform().ad_mediation = nullptr;  // the video wrapper is the first scene's
   again.prefs.SetString(keys::Hint(2, 0).name, keys::kHintUnlocked);
   again.Build("Stage02");
   again.ui->InitUI();
@@ -439,73 +443,88 @@ TEST_F(PanelsTest, HintVideoUnlocksTabZeroAndItStaysUnlocked) {
 }
 
 TEST_F(PanelsTest, HintWithoutVideoShowsAdNGAndUnlocksNothing) {
-  Build("Stage02");
-  s.ui->InitUI();
-  s.gm->HintMenuShow();
-  s.btn->BtnHintYes();  // the headless ads have no video ready
-  EXPECT_TRUE(Shown(s.hint->AdNG));
-  EXPECT_TRUE(s.ads.calls.empty() || std::find(s.ads.calls.begin(), s.ads.calls.end(),
-                                               "ShowRewarded") == s.ads.calls.end());
-  for (int tab = 0; tab < 3; ++tab) EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, tab)));
+  struct Case {
+    const char* name;
+    SimFill fill;
+    bool with_sdk;
+  };
+  for (const Case& c :
+       {Case{"no fill", SimFill::None, true}, Case{"loads fail", SimFill::FailLoad, true},
+        Case{"no ad service", SimFill::Ready, false}}) {
+    SCOPED_TRACE(c.name);
+    PanelScene p;
+    if (c.with_sdk)
+      p.Videos(c.fill);
+    else
+      p.engine.platform().ad_mediation = nullptr;
+    p.Build("Stage02");
+    p.ui->InitUI();
+    p.gm->HintMenuShow();
+    p.btn->BtnHintYes();
+    EXPECT_TRUE(Shown(p.hint->AdNG));
+    EXPECT_FALSE(p.hint->subscribed());
+    EXPECT_EQ(p.ads.LastShown(), p.ads.banner_visible() ? "banner" : "none");
+    p.Frames(5);
+    for (int tab = 0; tab < 3; ++tab) EXPECT_FALSE(keys::Has(p.prefs, keys::Hint(2, tab)));
+  }
 }
 
-// Stage 2's hint window with ads whose video answers only when the test says so.
+// Stage 2's hint window with tab 0's video playing.
 class HintVideoTest : public PanelsTest {
  protected:
-  DeferredAds deferred;
-
-  // Opens the window and asks for tab 0's video; the answer is left pending.
-  void OfferTabZero() {
+  void OfferTabZero(SimFill fill = SimFill::Ready) {
     Build("Stage02");
-    deferred.rewarded_ready = true;
-    s.engine.platform().ads = &deferred;
+    s.Videos(fill);
     s.ui->InitUI();
     s.gm->HintMenuShow();
     s.hint->HintAds();
   }
-  void TearDown() override { s.engine.platform().ads = &s.ads; }
+  VideoAds& videos() { return VideoAds::Instance(s.engine); }
 };
 
-TEST_F(HintVideoTest, HintVideoThatFailsShowsAdNG) {
-  OfferTabZero();
-  deferred.Answer(AdResult::Failed);
+TEST_F(HintVideoTest, HintVideoThatFailsToShowShowsAdNG) {
+  OfferTabZero(SimFill::FailShow);
+  EXPECT_TRUE(s.hint->subscribed());
+  s.Frames(2);
   EXPECT_TRUE(Shown(s.hint->AdNG));
+  EXPECT_FALSE(s.hint->subscribed()) << "the handler took itself off";
+  EXPECT_EQ(videos().onRewardHandler.Count(), 0u);
   EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, 0)));
 }
 
 TEST_F(HintVideoTest, HintVideoClosedEarlyLeavesTheOffer) {
   OfferTabZero();
-  s.Frames(30);  // no result ever comes
+  s.Frames(2);
+  ASSERT_TRUE(s.ads.Close());  // before the reward
+  s.Frames(30);
   EXPECT_TRUE(s.hint->subscribed());
   EXPECT_TRUE(Shown(s.hint->movie_window));
+  EXPECT_FALSE(Shown(s.hint->AdNG));
   EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, 0)));
-  // A second offer replaces the first subscription: only one answer counts.
+  // A second offer keeps one subscription: the answer unlocks once.
   s.hint->HintAds();
-  deferred.Answer(AdResult::Completed);
+  s.hint->HintAds();
+  EXPECT_EQ(videos().onRewardHandler.Count(), 1u);
+  s.WatchVideo();
   EXPECT_EQ(keys::Read(s.prefs, keys::Hint(2, 0)), keys::kHintUnlocked);
+  EXPECT_FALSE(Shown(s.hint->hint_tab_off[2])) << "one unlock, not two";
   EXPECT_FALSE(s.hint->subscribed());
 }
 
 TEST_F(HintVideoTest, HintRewardAfterTheWindowClosedStillUnlocksTheTabPaidFor) {
   OfferTabZero();
   s.gm->HintMenuClose();
-  deferred.Answer(AdResult::Completed);
+  s.WatchVideo();
   EXPECT_EQ(keys::Read(s.prefs, keys::Hint(2, 0)), keys::kHintUnlocked);
 }
 
-TEST(PanelsHint, RewardAfterTheSceneIsGoneIsIgnored) {
-  DeferredAds deferred;
-  deferred.rewarded_ready = true;
-  {
-    PanelScene s;
-    s.engine.platform().ads = &deferred;
-    s.Build("Stage02");
-    s.ui->InitUI();
-    s.gm->HintMenuShow();
-    s.hint->HintAds();
-  }
-  deferred.Answer(AdResult::Completed);  // must not touch the destroyed window
-  SUCCEED();
+TEST_F(HintVideoTest, RewardAfterTheWindowIsGoneIsIgnored) {
+  OfferTabZero();
+  s.hint->owner().Destroy();
+  s.Frames(1);
+  EXPECT_EQ(videos().onRewardHandler.Count(), 0u) << "the window took its handler with it";
+  s.WatchVideo();
+  EXPECT_FALSE(keys::Has(s.prefs, keys::Hint(2, 0)));
 }
 
 TEST_F(PanelsTest, HintNoReturnsToTabZero) {
@@ -529,8 +548,9 @@ TEST_F(PanelsTest, HintMissingEntryShowsNoneAfterTheUnlock) {
   s.prefs.SetString(keys::Hint(2, 1).name, keys::kHintUnlocked);
   s.gm->HintMenuShow();
   s.gm->HintTabChange(2);
-  s.ads.rewarded_ready = true;
+  s.Videos();
   s.hint->HintAds();
+  s.WatchVideo();
   EXPECT_EQ(keys::Read(s.prefs, keys::Hint(2, 2)), keys::kHintUnlocked);
   EXPECT_TRUE(Shown(s.hint->hint_view[2]));
   EXPECT_EQ(s.hint->hint_label[2]->text, "None");

@@ -1,5 +1,6 @@
 // A fixture for the faders: an engine on headless services at 60 Hz whose scenes are built in
-// code by name, and an ad service whose interstitial answers when the test says so.
+// code by name, and the simulated ad network (loads answered on the next frame, interstitials
+// shown until the test closes them).
 #pragma once
 
 #include <functional>
@@ -9,48 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "ads/video_ads.h"
 #include "backends/headless/headless_audio.h"
 #include "backends/headless/memory_prefs.h"
+#include "backends/simads/sim_ad_network.h"
 #include "engine/engine.h"
-#include "platform/ads.h"
 
 namespace qm::test {
-
-// Interstitials stay on screen until Answer(); the banner state is recorded.
-class HeldAds : public Ads {
- public:
-  bool RewardedReady() const override { return false; }
-  bool InterstitialReady() const override { return interstitial_ready; }
-  void ShowRewarded(std::function<void(AdResult)> done) override { done(AdResult::Failed); }
-  void ShowInterstitial(std::function<void(AdResult)> done) override {
-    ++interstitials_shown;
-    pending_ = std::move(done);
-  }
-  void ShowBanner(bool shown) override { banner_ = shown; }
-  void ShowRectangle(bool) override {}
-  bool BannerShown() const override { return banner_; }
-
-  bool showing() const { return static_cast<bool>(pending_); }
-  void Answer(AdResult r) {
-    auto done = std::move(pending_);
-    pending_ = nullptr;
-    if (done) done(r);
-  }
-
-  bool interstitial_ready = false;
-  int interstitials_shown = 0;
-
- private:
-  std::function<void(AdResult)> pending_;
-  bool banner_ = true;
-};
 
 struct FadeWorld {
   static constexpr double kDt = 1.0 / 60;
   HeadlessAudio audio;
   MemoryPrefs prefs;
-  HeldAds ads;
-  Engine engine{Platform{.audio = &audio, .prefs = &prefs, .ads = &ads}};
+  SimAdNetwork ads{[] {
+    SimAdsConfig c;
+    c.load_delay = 0;
+    return c;
+  }()};
+  Engine engine{Platform{.audio = &audio, .prefs = &prefs, .ad_mediation = &ads}};
+  int interstitials_shown = 0;
   // How each scene name is filled when it is loaded; a name not here cannot be built.
   std::map<std::string, std::function<void(Scene&)>> scenes;
 
@@ -64,16 +42,28 @@ struct FadeWorld {
       return s;
     });
     engine.LoadSceneNow(first);
+    ads.interstitial.displayed.Subscribe([this](const std::string&) { ++interstitials_shown; });
   }
+  // The video wrapper made, with an interstitial loaded by the given fill.
+  void Videos(SimFill interstitial = SimFill::Ready) {
+    ads.SetFill(SimAdKind::Interstitial, interstitial);
+    VideoAds::Instance(engine);
+    Frames(2);
+  }
+  bool showing() const { return ads.playing() == SimAdNetwork::Playing::Interstitial; }
   Scene& scene() { return *engine.active_scene(); }
+  void Frame() {
+    ads.Update(kDt);
+    engine.Step(kDt);
+  }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Step(kDt);
+    for (int i = 0; i < n; ++i) Frame();
   }
   // Steps until `done` holds (at most `limit` frames); the number of frames stepped, or -1.
   int FramesUntil(const std::function<bool()>& done, int limit = 2000) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return i;
-      engine.Step(kDt);
+      Frame();
     }
     return done() ? limit : -1;
   }

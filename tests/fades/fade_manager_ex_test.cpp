@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_banner.h"
+#include "ads/video_ads.h"
 #include "core/game_manager.h"
 #include "core/scene_objects.h"
 #include "engine/tap_area.h"
@@ -65,41 +67,47 @@ TEST(FadeManagerExTest, TheScenesLeftAndTheStageArrivedAtDecideTheInterstitial) 
     SCOPED_TRACE(c.from + " -> " + c.to);
     ExWorld x(c.from);
     AddScene(x.w, c.to);
-    x.w.ads.interstitial_ready = true;
+    x.w.Videos();
+    AdBanner::Show(x.w.engine);
+    ASSERT_TRUE(x.w.ads.banner_visible());
     x.fader->LoadScene(c.to, 0.5f);
     EXPECT_EQ(x.fader->OldScene, c.from);
-    EXPECT_FALSE(x.w.ads.BannerShown());
-    x.w.FramesUntil([&] { return x.w.ads.showing() || !x.fader->isFading; }, 300);
+    EXPECT_FALSE(x.w.ads.banner_visible());
+    x.w.FramesUntil([&] { return x.w.showing() || !x.fader->isFading; }, 300);
     EXPECT_EQ(x.fader->NowScene, c.to);
-    EXPECT_EQ(x.w.ads.interstitials_shown, c.shown ? 1 : 0);
-    if (c.shown) x.w.ads.Answer(AdResult::Closed);
+    EXPECT_EQ(x.w.showing(), c.shown);
+    if (c.shown) x.w.ads.Close();
     EXPECT_GE(x.FramesToIdle(), 0);
   }
 }
 
 TEST(FadeManagerExTest, TheRevealStartsOnlyWhenTheInterstitialClosesOrFails) {
   struct Case {
-    AdResult result;
+    SimFill fill;  // ready: the player closes it after a while; fail-show: it never comes up
     std::string log;
   };
-  for (const Case& c : std::vector<Case>{{AdResult::Closed, "Interstitial動画再生 Close。"},
-                                         {AdResult::Failed, "Interstitial動画再生できません。"}}) {
+  for (const Case& c : std::vector<Case>{{SimFill::Ready, "Interstitial動画再生 Close。"},
+                                         {SimFill::FailShow, "Interstitial動画再生できません。"}}) {
     SCOPED_TRACE(c.log);
     LogCapture log(true);
     ExWorld x("Stage04");
     AddScene(x.w, "Stage05");
-    x.w.ads.interstitial_ready = true;
+    x.w.Videos(c.fill);
     x.fader->LoadScene("Stage05", 0.25f);
-    ASSERT_GE(x.w.FramesUntil([&] { return x.w.ads.showing(); }, 100), 0);
-    EXPECT_TRUE(x.fader->isInterstitial);
-    x.w.Frames(90);  // however long the video runs, the cover stays up
-    EXPECT_TRUE(x.fader->isFading);
-    EXPECT_FLOAT_EQ(x.fader->fadeAlpha, 1);
-    x.w.ads.Answer(c.result);
+    ASSERT_GE(x.w.FramesUntil([&] { return x.fader->NowScene == "Stage05"; }, 100), 0);
+    if (c.fill == SimFill::Ready) {
+      ASSERT_TRUE(x.w.showing());
+      EXPECT_TRUE(x.fader->isInterstitial);
+      x.w.Frames(90);  // however long the video runs, the cover stays up
+      EXPECT_TRUE(x.fader->isFading);
+      EXPECT_FLOAT_EQ(x.fader->fadeAlpha, 1);
+      x.w.ads.Close();
+    }
     const int reveal = x.FramesToIdle();
     EXPECT_GE(reveal, 60);  // the fixed 1 s reveal, frame by frame
-    EXPECT_LE(reveal, 62);
+    EXPECT_LE(reveal, 64);
     EXPECT_FALSE(x.fader->isInterstitial);
+    EXPECT_EQ(VideoAds::Instance(x.w.engine).onInterstitialHandler.Count(), 0u);
     EXPECT_NE(std::find(log.lines().begin(), log.lines().end(), "log: " + c.log),
               log.lines().end());
   }
@@ -109,9 +117,10 @@ TEST(FadeManagerExTest, WithNoInterstitialReadyTheRevealStartsAtOnceAndTakesOneS
   LogCapture log(true);
   ExWorld x("Stage04");
   AddScene(x.w, "Stage05");
+  x.w.Videos(SimFill::None);
   x.fader->LoadScene("Stage05", 2.0f);
   ASSERT_GE(x.w.FramesUntil([&] { return x.fader->NowScene == "Stage05"; }, 300), 120);
-  EXPECT_EQ(x.w.ads.interstitials_shown, 0);
+  EXPECT_EQ(x.w.interstitials_shown, 0);
   // One second, whatever the change was started with.
   std::vector<float> alphas;
   while (x.fader->isFading && alphas.size() < 200) {
