@@ -60,6 +60,13 @@ void NotSent(Gate gate, std::string_view op, const std::string& url, Transmissio
   }
 }
 
+// The identity fields percent-encoded, then the caller's parameters in their own text form.
+std::string QueryWith(const FormFields& identity, const std::vector<GetData>& getdata) {
+  std::string query = QueryString(identity);
+  for (const GetData& parameter : getdata) query += parameter.ToString();
+  return query;
+}
+
 }  // namespace
 
 std::string DataTransmission::GetAID(Engine& engine) {
@@ -125,15 +132,11 @@ Seq DataTransmission::IGetRequest(Engine& engine, std::string url, std::vector<G
   }
   Platform& p = engine.platform();
   const FormFields identity = IdentityFields(*p.prefs, GetAID(engine));
-  std::string query = QueryString(identity);
-  for (const GetData& parameter : getdata) query += parameter.ToString();
-  const std::string full = url + "?" + query;
+  const std::string full = url + "?" + QueryWith(identity, getdata);
   // The cookie identifies the install: it stays out of the log.
   FormFields shown = identity;
   shown.front().second = "***";
-  std::string shown_query = QueryString(shown);
-  for (const GetData& parameter : getdata) shown_query += parameter.ToString();
-  Debug::Log("DataTransmission-->IGetRequest：" + url + "?" + shown_query);
+  Debug::Log("DataTransmission-->IGetRequest：" + url + "?" + QueryWith(shown, getdata));
 
   std::unique_ptr<HttpRequest> req = p.http->Get(full);
   if (!req) {

@@ -8,6 +8,7 @@
 
 #include "engine/sequence.h"
 #include "engine/singleton.h"
+#include "net/xml_extension.h"
 
 namespace qm {
 
@@ -40,7 +41,7 @@ class ServerExamination : public Singleton<ServerExamination> {
   // Clears IsDone and switches the base URL to the fallback (it stays there for the run).
   void RequestWWWFaild();
 
-  // The text forms of the values, concatenated in order.
+  // The text forms of the values, concatenated in order (as XMLExtension::StringBuild).
   template <class... A>
   static std::string StringBuild(const A&... values);
 
@@ -51,27 +52,9 @@ class ServerExamination : public Singleton<ServerExamination> {
   bool switched_ = false;
 };
 
-namespace server_examination_detail {
-inline void Append(std::string& out, std::string_view s) {
-  out += s;
-}
-inline void Append(std::string& out, const char* s) {
-  out += s;
-}
-inline void Append(std::string& out, const std::string& s) {
-  out += s;
-}
-template <class T>
-void Append(std::string& out, const T& v) {
-  out += std::to_string(v);
-}
-}  // namespace server_examination_detail
-
 template <class... A>
 std::string ServerExamination::StringBuild(const A&... values) {
-  std::string out;
-  (server_examination_detail::Append(out, values), ...);
-  return out;
+  return XMLExtension::StringBuild(values...);
 }
 
 }  // namespace qm
