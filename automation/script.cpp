@@ -166,6 +166,21 @@ std::string ParseLine(std::string_view line, Command& c) {
       if (!(err = number(0, "MAX", &c.seconds)).empty()) return err;
       if (c.seconds <= 0) return fmt::format("settle: MAX must be above 0, got {}", args[0]);
     }
+  } else if (verb == "until") {
+    // until MAX expect ...: the check as `expect` parses it, with a limit in seconds.
+    std::string_view check;
+    const std::string_view max = NextWord(rest, &check);
+    double seconds = 0;
+    if (max.empty() || !ParseNumber(max, &seconds) || !(seconds > 0 && seconds <= 600))
+      return fmt::format(
+          "until: MAX must be a number of seconds above 0 and at most 600, got "
+          "\"{}\" (usage: until MAX expect WHAT ...)",
+          max);
+    std::string_view after;
+    if (NextWord(check, &after) != "expect") return "usage: until MAX expect WHAT ...";
+    if (!(err = ParseLine(check, c)).empty()) return err;
+    c.kind = CommandKind::Until;
+    c.seconds = seconds;
   } else if (verb == "expect") {
     c.kind = CommandKind::Expect;
     std::string_view value;
@@ -328,6 +343,8 @@ std::string_view CommandName(CommandKind k) {
       return "settle";
     case CommandKind::Expect:
       return "expect";
+    case CommandKind::Until:
+      return "until";
     case CommandKind::Dump:
       return "dump";
     case CommandKind::Log:

@@ -21,6 +21,7 @@ enum class CommandKind {
   Wait,        // wait SECONDS
   Settle,      // settle [MAX]
   Expect,      // expect WHAT ARGS...
+  Until,       // until MAX expect WHAT ARGS... (frames run until the check holds)
   Dump,        // dump [NAME]
   Log,         // log TEXT
   Screenshot,  // screenshot FILE

@@ -192,6 +192,14 @@ std::string ScriptRunner::RunCommand(const Command& c) {
     case CommandKind::Expect:
       err = Expect(c);
       break;
+    case CommandKind::Until:
+      for (int i = FramesFor(c.seconds);; --i) {
+        err = Expect(c);
+        if (err.empty() || i <= 0) break;
+        Frame();
+      }
+      if (!err.empty()) err = fmt::format("still not so after {} s: {}", c.seconds, err);
+      break;
     case CommandKind::Dump:
       err = Dump(c.name);
       break;
@@ -368,6 +376,18 @@ std::string ScriptRunner::Settle(double max_seconds) {
   }
 }
 
+std::string ScriptRunner::WithHosts(const std::string& address) const {
+  const ServiceConfig* services = engine_.platform().services;
+  std::string out = address;
+  const std::pair<const char*, std::string> hosts[] = {
+      {"{app_host}", services ? services->app_host : std::string()},
+      {"{content_host}", services ? services->content_host : std::string()}};
+  for (const auto& [key, host] : hosts)
+    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + host.size()))
+      out.replace(at, std::string_view(key).size(), host);
+  return out;
+}
+
 std::string ScriptRunner::Expect(const Command& c) {
   const std::string& name = c.name;
   switch (c.expect) {
@@ -473,24 +493,25 @@ std::string ScriptRunner::Expect(const Command& c) {
     }
     case ExpectKind::WebView:
     case ExpectKind::NoWebView: {
+      const std::string url = WithHosts(name);
       const WebViews* views = engine_.platform().webviews;
       const WebView* front = views ? views->FrontView() : nullptr;
       if (c.expect == ExpectKind::NoWebView)
         return front ? fmt::format("a web view is shown at \"{}\"", front->url()) : std::string();
       if (!front) return "no web view is shown";
-      if (front->url() == name) return {};
+      if (front->url() == url) return {};
       return fmt::format("the web view shown is at \"{}\"", front->url());
     }
     case ExpectKind::Opened:
     case ExpectKind::NoOpened: {
+      const std::string url = WithHosts(name);
       const auto* host = dynamic_cast<const HeadlessHost*>(engine_.platform().host);
       if (!host) return "no record of opened addresses (the host is not the headless service)";
       if (c.expect == ExpectKind::NoOpened)
         return host->opened.empty()
                    ? std::string()
                    : fmt::format("the device was asked to open {}", List(host->opened));
-      if (std::find(host->opened.begin(), host->opened.end(), name) != host->opened.end())
-        return {};
+      if (std::find(host->opened.begin(), host->opened.end(), url) != host->opened.end()) return {};
       if (host->opened.empty()) return "the device was asked to open nothing";
       return fmt::format("the device was asked to open {}", List(host->opened));
     }

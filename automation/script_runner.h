@@ -101,6 +101,9 @@ class ScriptRunner {
   std::string Settle(double max_seconds);
   std::string Ads(const Command& c);
   std::string Expect(const Command& c);
+  // An address of `expect webview` or `expect opened` with "{app_host}" and "{content_host}"
+  // replaced by the configured hosts (the reference server's port differs from run to run).
+  std::string WithHosts(const std::string& address) const;
   std::string Dump(const std::string& name);
   // Why the scene does not take input now, empty when it does.
   std::string BusyReason();

@@ -222,8 +222,6 @@ Seq GameManager::BaseStart() {
 // --- taps ---
 
 void GameManager::Update() {
-  // The message window or the action button came or went: the banner follows.
-  if (banner_touched_ && (banner_wanted_ && !MessageWindowOpen()) != banner_applied_) ApplyBanner();
   const Pointer& p = engine().pointer();
   if (p.down_this_frame) {
     if (Object* o2 = engine().HitTest2D(p.position)) {
@@ -373,25 +371,10 @@ void GameManager::AdsBanner(bool /*show*/) {
 
 void GameManager::SetBanner(bool show) {
   banner_wanted_ = show;
-  banner_touched_ = true;
-  ApplyBanner();
-}
-
-void GameManager::ApplyBanner() {
-  banner_applied_ = banner_wanted_ && !MessageWindowOpen();
-  if (banner_applied_)
+  if (show)
     AdBanner::Show(engine());
   else
     AdBanner::Hide(engine());
-}
-
-bool GameManager::MessageWindowOpen() const {
-  if (!ui || !ui->tool) return false;
-  const UI_Toolbar& tool = *ui->tool;
-  auto shown = [](const Object* o) { return o && o->ActiveInHierarchy(); };
-  // The message window, or the action button (tap, back, close) in the corner under it.
-  return shown(tool.bottom.text_frame) || shown(tool.action.btn_tap) ||
-         shown(tool.action.btn_back) || shown(tool.action.btn_close);
 }
 
 // --- clear ---

@@ -166,8 +166,7 @@ class GameManager : public Component {
   void InterstitialCall();
   // Shows the banner; the argument is not looked at.
   void AdsBanner(bool show);
-  // Whether the controller last asked for the banner to be shown. While the message window or
-  // the action button is up the banner stays down, whatever was asked: it would cover them.
+  // Whether the controller last asked for the banner to be shown.
   bool banner_wanted() const { return banner_wanted_; }
   // App pause: with ads enabled the audio pauses; the return resumes what the pause paused, in
   // every scene.
@@ -193,14 +192,9 @@ class GameManager : public Component {
   // The load a scene key asks for (SceneMove's table); not requested for a key that leads nowhere.
   SceneLoad LoadByKey(const std::string& key);
 
-  // The banner as the controller asks for it; applied at once and again each time the message
-  // window or the action button comes or goes.
+  // The banner as the controller asks for it, applied at once (the layout keeps its strip free).
   void SetBanner(bool show);
-  void ApplyBanner();
-  bool MessageWindowOpen() const;
   bool banner_wanted_ = false;
-  bool banner_touched_ = false;
-  bool banner_applied_ = false;  // what was last told to the banner
 
   bool event_mode_ = false;
   std::map<std::string, std::function<void(int)>, std::less<>> ops_;

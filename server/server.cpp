@@ -121,7 +121,13 @@ Server::Server(Options options)
 
     const std::optional<Fault> fault = faults_.Find(req.path);
     if (fault && fault->delay_ms > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
+      // Held back, but not past the server's stop: a stop ends the wait and the answer.
+      std::unique_lock lock(stop_mutex_);
+      if (stop_cv_.wait_for(lock, std::chrono::milliseconds(fault->delay_ms),
+                            [this] { return stopping_; })) {
+        res.status = 503;
+        return;
+      }
     }
 
     // A variant is chosen by the form's fields first, then by the query's.
@@ -178,6 +184,10 @@ int Server::Start() {
     throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(options_.port));
   }
   listen_ended_ = false;
+  {
+    std::lock_guard lock(stop_mutex_);
+    stopping_ = false;
+  }
   thread_ = std::thread([this] {
     http_->listen_after_bind();
     listen_ended_ = true;
@@ -192,6 +202,11 @@ int Server::Start() {
 }
 
 void Server::Stop() {
+  {
+    std::lock_guard lock(stop_mutex_);
+    stopping_ = true;
+  }
+  stop_cv_.notify_all();
   if (http_) http_->stop();
   if (thread_.joinable()) thread_.join();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,6 +61,10 @@ class Server {
   std::thread thread_;
   std::atomic<bool> listen_ended_{false};
   std::mutex log_mutex_;
+  // Delayed answers wait on this, so that a stop does not wait for them.
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+  bool stopping_ = false;
   std::ofstream log_;
 };
 

@@ -129,8 +129,8 @@ void SimAdView::DrawBanner(ImmediateGui& gui) {
   const GuiRect r{(s.x - kBannerW) / 2, s.y - kBannerH, kBannerW, kBannerH};
   gui.Button(r, "");  // the banner's taps are its own
   gui.DrawTexture(r, kPictures[2], kWhite);
-  gui.Label({r.x + 330, r.y + 30, 700, 60}, Text("ads.banner_line1"));
-  gui.Label({r.x + 330, r.y + 95, 700, 45}, Text("ads.banner_line2"));
+  gui.Label({r.x + 330, r.y + 16, 700, 60}, Text("ads.banner_line1"));
+  gui.Label({r.x + 330, r.y + 78, 700, 45}, Text("ads.banner_line2"));
   gui.Label({r.x + 998, r.y + 22, 64, 32}, Text("ads.label"));
 }
 

@@ -21,7 +21,8 @@ using SimAdTexts = std::map<std::string, std::string, std::less<>>;
 class SimAdView : public Component {
  public:
   // Reference-screen sizes of the views.
-  static constexpr float kBannerW = 1080, kBannerH = 168;
+  // A 50 dp banner on a phone 411 dp wide is 131 px of 1080: drawn as the toolbar's 140 strip.
+  static constexpr float kBannerW = 1080, kBannerH = 140;
   static constexpr float kRectW = 900, kRectH = 750;
 
   SimAdView(SimAdNetwork& network, SimAdTexts texts);

@@ -1,6 +1,7 @@
 // The shipped in-stage layout (content/shared/ui.yaml as stage 1 builds it): the portraits never
-// cover the inventory or the message window at any of their places, the bottom bar reaches the
-// screen's bottom with the message window (or the move buttons) filling it, the words of a panel
+// cover the inventory or the message window at any of their places, the bottom bar leaves the
+// banner its strip at the screen's bottom with the message window (or the move buttons) filling
+// the rest, no button reaches into the strip, the words of a panel
 // never overlap one another, and the joint hides the inventory over a dimmed, not black, last
 // place.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "core/ui_character.h"
 #include "core/ui_manager.h"
 #include "engine/graphics.h"
+#include "engine/tap_area.h"
 
 namespace qm {
 namespace {
@@ -106,27 +108,53 @@ TEST_F(UiLayout, PortraitsStandClearOfTheInventoryAndTheMessageWindowAtEveryPlac
   EXPECT_EQ(checked, 6);  // the sister and the brother, three places each
 }
 
-TEST_F(UiLayout, TheBottomBarReachesTheScreensBottomAndTheMessageWindowFillsIt) {
+// The banner's strip: the toolbar's bottom bar is anchored this far above the screen's bottom.
+constexpr float kScreenBottom = -960, kBannerStrip = 140;
+
+TEST_F(UiLayout, TheBottomBarLeavesTheBannerItsStripAndTheMessageWindowFillsTheRest) {
   const Box bar = SpriteBox(Find("BottomBarFrame"));
   const Box text = SpriteBox(Find("TextFrame"));
   const Box row = SpriteBox(Find("ItemRow"));
-  EXPECT_LE(bar.bottom, -960 + 0.5f) << bar;
-  EXPECT_GE(text.bottom, -960) << text;
-  // No band of more than a few pixels between the message window and the screen's bottom.
-  EXPECT_LE(text.bottom, -960 + 24) << text;
+  // The bar's picture runs on under the banner, so a screen without one shows no empty band.
+  EXPECT_LE(bar.bottom, kScreenBottom + 0.5f) << bar;
+  // The message window stands on the strip with no more than a few pixels between.
+  EXPECT_GE(text.bottom, kScreenBottom + kBannerStrip) << text;
+  EXPECT_LE(text.bottom, kScreenBottom + kBannerStrip + 24) << text;
   // The message window sits under the boxes, not over them.
   EXPECT_LE(text.top, row.bottom) << text << " " << row;
   // Its words take the window's width, clear of the action button below them.
   Object& msg = Find("MessageLabel");
   const Box words = BoxOf(msg, msg.Get<Label>()->size);
   EXPECT_GT(words.right - words.left, 0.9f * (text.right - text.left)) << words;
+  // Two lines of the message font: the longest message is two lines.
+  EXPECT_GE(words.top - words.bottom, 2 * msg.Get<Label>()->font_size * 1.25f) << words;
   EXPECT_FALSE(words.Overlaps(SpriteBox(Find("BtnBack")))) << words;
   // While there is no text the move buttons take the same place, off the scene.
   for (const char* name : {"BtnLeft", "BtnRight", "BtnCenter"}) {
     const Box b = SpriteBox(Find(name));
     EXPECT_LE(b.top, row.bottom) << name << " " << b;
-    EXPECT_GE(b.bottom, -960) << name << " " << b;
+    EXPECT_GE(b.bottom, kScreenBottom + kBannerStrip) << name << " " << b;
   }
+}
+
+// The banner takes its strip's taps, so nothing the player must tap may reach into it: not the
+// message window's buttons, the move buttons, the menu, the hint window nor the clear and joint
+// panels (the banner is up with each of them).
+TEST_F(UiLayout, NoButtonReachesIntoTheBannersStrip) {
+  int buttons = 0;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    const TapArea2D* tap = o.Get<TapArea2D>();
+    // A tap-anywhere catch (the clear panel's) is left out: the banner is down at the clear.
+    if (tap && o.Get<Button>() && tap->size.y * o.WorldScale().y < 1920) {
+      ++buttons;
+      const Box b = BoxOf(o, tap->size);
+      EXPECT_GE(b.bottom + tap->offset.y, kScreenBottom + kBannerStrip - 0.5f)
+          << o.name() << " " << b;
+    }
+    for (const auto& c : o.children()) walk(*c);
+  };
+  for (const auto& scene : app_->engine().scenes()) walk(scene->root());
+  EXPECT_GT(buttons, 20) << "the stage's interface was not found";
 }
 
 TEST_F(UiLayout, AWordOfAPanelNeverOverlapsAnother) {

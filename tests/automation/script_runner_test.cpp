@@ -419,6 +419,27 @@ TEST_F(ScriptRunnerTest, SettleWaitsForTheTweensAndTimesOut) {
   EXPECT_FLOAT_EQ(o.alpha, 1.f);
 }
 
+// until runs frames until its check holds, and no further; past its limit it fails with what the
+// check last found.
+TEST_F(ScriptRunnerTest, UntilRunsFramesUntilTheCheckHolds) {
+  Object& o = scene->Create("Door");
+  auto& t = o.Add<Tween>(TweenKind::Alpha);
+  t.SetFrom(0.f);
+  t.SetTo(1.f);
+  t.duration = 1;
+  engine.Step(ScriptRunner::kFrame);  // the scene starts
+  t.PlayFromStart();
+  EXPECT_EQ(FailureOf("until 0.25 expect lit Door"),
+            "t.txt:1: until 0.25 expect lit Door: still not so after 0.25 s: \"Door\" is drawn "
+            "at alpha 0.25");
+  const uint64_t before = engine.frame();
+  EXPECT_EQ(FailureOf("until 5 expect lit Door"), "");
+  // Lit is above half: about a quarter of a second more, not the five seconds allowed.
+  EXPECT_LE(engine.frame() - before, 20u);
+  EXPECT_TRUE(t.playing());
+  EXPECT_EQ(FailureOf("until 5 expect lit Door"), "") << "a check that holds runs no frame";
+}
+
 TEST_F(ScriptRunnerTest, SettleAsksTheProbeAndWaitsForAPendingSceneChange) {
   auto& probe = scene->Create("Controller").Add<FakeProbe>();
   probe.busy = "event mode";
@@ -517,7 +538,10 @@ TEST(ScriptRunnerPlatformChecks, ExpectWebViewAndOpenedReadThePlatform) {
     const WebView* FrontView() const override { return view.Shown() ? &view : nullptr; }
   } views;
   HeadlessHost host;
-  Engine engine{Platform{.host = &host, .webviews = &views}};
+  ServiceConfig services;
+  services.app_host = "app.example:9";
+  services.content_host = "content.example:8443";
+  Engine engine{Platform{.host = &host, .webviews = &views, .services = &services}};
   engine.AdoptScene(std::make_unique<Scene>(engine, "Test"));
   std::ostringstream out;
   auto failure = [&](const std::string& line) {
@@ -546,6 +570,13 @@ TEST(ScriptRunnerPlatformChecks, ExpectWebViewAndOpenedReadThePlatform) {
       {nullptr, "expect opened https://c.example/",
        "the device was asked to open [https://b.example/]"},
       {nullptr, "expect no-opened", "the device was asked to open [https://b.example/]"},
+      // The configured hosts fill in "{app_host}" and "{content_host}".
+      {[&] { host.OpenUrl("https://content.example:8443/x?a={app_host}"); },
+       "expect opened https://{content_host}/x?a={app_host}",
+       "the device was asked to open [https://b.example/, "
+       "https://content.example:8443/x?a={app_host}]"},
+      {[&] { views.view.Load("https://app.example:9/p"); }, "expect webview https://{app_host}/p",
+       ""},
   };
   for (const Step& st : steps) {
     if (st.act) st.act();

@@ -304,42 +304,24 @@ TEST(GameManagerBanner, AdsBannerShowsTheBannerWhateverItIsTold) {
       "true");
 }
 
-// The banner stays down while the message window or the action button is up (it would cover
-// them), and comes back when they go, if the controller still wants it.
-TEST(GameManagerBanner, TheMessageWindowAndTheActionButtonKeepTheBannerDown) {
-  struct Case {
-    const char* name;
-    Object* (*part)(PanelScene&);
-  };
-  for (const Case& c :
-       {Case{"message window", [](PanelScene& s) { return s.tool->bottom.text_frame; }},
-        Case{"back button", [](PanelScene& s) {
-               s.tool->action.obj->SetActive(true);
-               s.tool->action.btn_tap->SetActive(false);
-               s.tool->action.btn_close->SetActive(false);
-               return s.tool->action.btn_back;
-             }}}) {
-    SCOPED_TRACE(c.name);
-    PanelScene s;
-    s.Build("Stage02");
-    s.gm->AdsBanner(true);
-    ASSERT_TRUE(s.ads.banner_visible());
-    Object* part = c.part(s);
-    part->SetActive(true);
-    s.Frames(1);
-    EXPECT_FALSE(s.ads.banner_visible());
-    s.gm->EventMode(false);  // asked for again while the window is up: still down
-    EXPECT_FALSE(s.ads.banner_visible());
-    part->SetActive(false);
-    s.Frames(1);
-    EXPECT_TRUE(s.ads.banner_visible());
-    // Not wanted (event mode): it does not come back when the window goes.
-    part->SetActive(true);
-    s.gm->EventMode(true);
-    part->SetActive(false);
-    s.Frames(2);
-    EXPECT_FALSE(s.ads.banner_visible());
-  }
+// The message window and the action buttons stand clear of the banner's strip, so the banner
+// stays up while they come and go; event mode still takes it down and brings it back.
+TEST(GameManagerBanner, TheBannerStaysUpWithTheMessageWindowAndGoesDownInEventMode) {
+  PanelScene s;
+  s.Build("Stage02");
+  s.gm->AdsBanner(true);
+  ASSERT_TRUE(s.ads.banner_visible());
+  s.tool->bottom.text_frame->SetActive(true);
+  s.tool->action.obj->SetActive(true);
+  s.Frames(2);
+  EXPECT_TRUE(s.ads.banner_visible());
+  s.gm->EventMode(true);
+  EXPECT_FALSE(s.ads.banner_visible());
+  s.tool->bottom.text_frame->SetActive(false);
+  s.Frames(2);
+  EXPECT_FALSE(s.ads.banner_visible()) << "event mode's hide holds";
+  s.gm->EventMode(false);
+  EXPECT_TRUE(s.ads.banner_visible());
 }
 
 // While the app is under review no banner comes up, in event mode or after the clear; hiding

@@ -231,6 +231,18 @@ TEST_F(ServerTest, InjectedDelayOutlastsAShortReadTimeout) {
   EXPECT_EQ(patient->body, "1");
 }
 
+// A stop does not wait for the answers held back: the server of a finished test run goes at once.
+TEST_F(ServerTest, StoppingEndsTheAnswersHeldBack) {
+  Boot();
+  SetFaults(R"({"/velmarisk/json/adcheck.php": {"delay_ms": 60000}})");
+  std::thread waiting([this] { Client(70000)->Get("/velmarisk/json/adcheck.php"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is in
+  const auto before = std::chrono::steady_clock::now();
+  server_.reset();
+  waiting.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
+}
+
 TEST_F(ServerTest, GarbageBodyAndDroppedConnection) {
   Boot();
   const std::string boot = Slurp(fs::path(QM_SERVER_DATA_DIR) / "app/quenmora/init.php");

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Plays one walkthrough against the reference server: copies the server's answers to a temporary
+# folder, lays the script's own answers over them (the folder NAME.data beside NAME.txt, same
+# paths), starts the server on a free port of 127.0.0.1 with the script's faults (NAME.faults.json,
+# if any), points the game at it with a servers file and plays the script (pass --headless, or
+# run it under a display to watch). The server stops and the folder goes when the script ends.
+#
+# usage: online_walkthrough.sh GAME SERVER DATA_DIR GAME_ARGUMENTS... (among them --script FILE)
+set -euo pipefail
+if [ $# -lt 5 ]; then
+  echo "usage: $0 GAME SERVER DATA_DIR GAME_ARGUMENTS... (among them --script FILE)" >&2
+  exit 2
+fi
+game=$1 server=$2 data=$3
+shift 3
+script=""
+args=("$@")
+for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+  [ "${args[i]}" = --script ] && script=${args[i + 1]}
+done
+if [ -z "$script" ]; then
+  echo "$0: no --script FILE among the game's arguments" >&2
+  exit 2
+fi
+
+run=$(mktemp -d)
+server_pid=""
+finish() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$run"
+}
+trap finish EXIT
+
+cp -r "$data" "$run/data"
+overlay="${script%.txt}.data"
+[ -d "$overlay" ] && cp -r "$overlay/." "$run/data/"
+faults=()
+[ -f "${script%.txt}.faults.json" ] && faults=(--faults "${script%.txt}.faults.json")
+
+mkdir -p "$run/state"
+"$server" --data "$run/data" --state "$run/state" --port 0 --log "$run/requests.jsonl" \
+  "${faults[@]}" >"$run/server.out" 2>"$run/server.err" &
+server_pid=$!
+address=""
+for _ in $(seq 200); do
+  address=$(sed -n 's/^listening on //p' "$run/server.out" | head -n 1)
+  [ -n "$address" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "$script: the reference server did not start:" >&2
+    cat "$run/server.err" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+if [ -z "$address" ]; then
+  echo "$script: the reference server did not say where it listens within 10 s" >&2
+  exit 1
+fi
+cat >"$run/servers.yaml" <<YAML
+app_host: "$address"
+content_host: "$address"
+fallback_host: "$address"
+ca_file: "$run/state/ca.pem"
+YAML
+
+status=0
+"$game" --servers "$run/servers.yaml" "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "requests the reference server answered ($run/requests.jsonl):" >&2
+  cat "$run/requests.jsonl" >&2 || true
+fi
+exit "$status"

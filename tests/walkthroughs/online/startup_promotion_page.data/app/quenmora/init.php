@@ -1,0 +1,1 @@
+{"apply":"0","attribution":"0","jisha_webview":"1","pause_limit_secound":"10","menu_limit_secound":"30","menu_limit_count":"3","ads_kidou":"1"}
