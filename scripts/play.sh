@@ -12,13 +12,10 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target quenmora quenmora-server
 
 run=$(mktemp -d)
-mkdir -p "$run/state"
-build/release/quenmora-server --data server/data --state "$run/state" --port 0 \
-  --log "$run/requests.jsonl" >"$run/server.out" 2>"$run/server.err" &
-server_pid=$!
+# shellcheck source=scripts/reference-server.sh
+source scripts/reference-server.sh
 stop_server() {
-  kill "$server_pid" 2>/dev/null || true
-  wait "$server_pid" 2>/dev/null || true
+  stop_reference_server
   if [ "${QUENMORA_KEEP_SERVER:-}" = 1 ]; then
     echo "the server's state and request log are kept in $run"
   else
@@ -26,36 +23,9 @@ stop_server() {
   fi
 }
 trap stop_server EXIT
-
-# The server says where it listens once its certificates are made and its port is open.
-address=""
-for _ in $(seq 100); do
-  address=$(sed -n 's/^listening on //p' "$run/server.out" | head -n 1)
-  [ -n "$address" ] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then
-    echo "the reference server did not start:" >&2
-    cat "$run/server.err" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-if [ -z "$address" ]; then
-  echo "the reference server did not say where it listens within 10 s" >&2
-  exit 1
-fi
-ca="$run/state/ca.pem"  # server/certs.h: the CA the server made into its state folder
-if [ ! -f "$ca" ]; then
-  echo "the reference server made no CA at $ca" >&2
-  exit 1
-fi
+start_reference_server build/release/quenmora-server server/data "$run"
 servers="$run/servers.yaml"
-cat >"$servers" <<EOF
-# Written by scripts/play.sh: every server is the reference server on this machine.
-app_host: "$address"
-content_host: "$address"
-fallback_host: "$address"
-ca_file: "$ca"
-EOF
+address=$server_address
 echo "reference server on $address (requests logged to $run/requests.jsonl)"
 
 status=0

@@ -24,12 +24,10 @@ if [ -z "$script" ]; then
 fi
 
 run=$(mktemp -d)
-server_pid=""
+# shellcheck source=../../scripts/reference-server.sh
+source "$(dirname "$0")/../../scripts/reference-server.sh"
 finish() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  stop_reference_server
   rm -rf "$run"
 }
 trap finish EXIT
@@ -39,32 +37,7 @@ overlay="${script%.txt}.data"
 [ -d "$overlay" ] && cp -r "$overlay/." "$run/data/"
 faults=()
 [ -f "${script%.txt}.faults.json" ] && faults=(--faults "${script%.txt}.faults.json")
-
-mkdir -p "$run/state"
-"$server" --data "$run/data" --state "$run/state" --port 0 --log "$run/requests.jsonl" \
-  "${faults[@]}" >"$run/server.out" 2>"$run/server.err" &
-server_pid=$!
-address=""
-for _ in $(seq 200); do
-  address=$(sed -n 's/^listening on //p' "$run/server.out" | head -n 1)
-  [ -n "$address" ] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then
-    echo "$script: the reference server did not start:" >&2
-    cat "$run/server.err" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-if [ -z "$address" ]; then
-  echo "$script: the reference server did not say where it listens within 10 s" >&2
-  exit 1
-fi
-cat >"$run/servers.yaml" <<YAML
-app_host: "$address"
-content_host: "$address"
-fallback_host: "$address"
-ca_file: "$run/state/ca.pem"
-YAML
+start_reference_server "$server" "$run/data" "$run" "${faults[@]}" || exit 1
 
 status=0
 "$game" --servers "$run/servers.yaml" "$@" || status=$?
