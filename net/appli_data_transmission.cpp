@@ -102,19 +102,8 @@ Seq AppliDataTransmission::DataCreate(VornTransmission::Outcome outcome) {
 Seq AppliDataTransmission::Transmission(VornTransmission::Outcome outcome) {
   using VornTransmission::TransmissionResult;
   Http* http = engine().platform().http;
-  if (!http || URL.empty()) {
-    outcome->result = TransmissionResult::NotSent;
-    outcome->error = "no report address configured";
-    Debug::Log("AppliDataTransmission: no report address configured; nothing sent");
+  if (!VornTransmission::MaySend(http, URL, "AppliDataTransmission: the report", *outcome))
     co_return;
-  }
-  if (!VornTransmission::IsReportAddress(URL)) {
-    outcome->result = TransmissionResult::NotSent;
-    outcome->error = "not an https address";
-    Debug::LogWarning("エラー : refused to send the report to \"" + URL +
-                      "\" (only https addresses)");
-    co_return;
-  }
   // The report has no time-out of its own: the client's default bounds it.
   HttpOptions options;
   options.timeout_seconds = timeout_seconds;

@@ -246,19 +246,8 @@ Seq DataTransmission::Post(FormFields form, Outcome outcome) {
   if (!outcome) outcome = MakeOutcome();
   Debug::Log("DataTransmission::Transmission");
   Http* http = engine().platform().http;
-  if (!http || member_check_url.empty() || member_check_url == "None") {
-    outcome->result = TransmissionResult::NotSent;
-    outcome->error = "no server configured";
-    Debug::Log("DataTransmission::Transmission: no member check address configured; not sent");
+  if (!MaySend(http, member_check_url, "DataTransmission::Transmission: the summary", *outcome))
     co_return;
-  }
-  if (!IsReportAddress(member_check_url)) {
-    outcome->result = TransmissionResult::NotSent;
-    outcome->error = "not an https address";
-    Debug::LogWarning("エラー : refused to send to \"" + member_check_url +
-                      "\" (only https addresses)");
-    co_return;
-  }
   // The summary has no time-out of its own: the client's default bounds it.
   HttpOptions options;
   options.timeout_seconds = timeout_seconds;

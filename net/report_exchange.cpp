@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/debug.h"
 #include "engine/engine.h"
 #include "net/request_watch.h"
@@ -18,6 +20,24 @@ bool IsReportAddress(std::string_view url) {
   if (host.empty() || host.find('@') != std::string_view::npos) return false;
   for (char c : url)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
+bool MaySend(const Http* http, std::string_view url, std::string_view what,
+             TransmissionOutcome& out) {
+  if (!http || url.empty() || url == "None") {
+    out.result = TransmissionResult::NotSent;
+    out.error = "no report address configured";
+    Debug::Log(fmt::format("{}: no address configured; nothing sent", what));
+    return false;
+  }
+  if (!IsReportAddress(url)) {
+    out.result = TransmissionResult::NotSent;
+    out.error = "not an https address";
+    Debug::LogWarning(
+        fmt::format("エラー : refused to send {} to \"{}\" (only https addresses)", what, url));
+    return false;
+  }
   return true;
 }
 

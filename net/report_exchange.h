@@ -20,6 +20,12 @@ namespace qm::VornTransmission {
 // else is refused unsent, so a configured value can never make the game speak plain http.
 bool IsReportAddress(std::string_view url);
 
+// Whether a report named `what` ("the report", "the summary") may be sent to `url` through `http`:
+// when there is no client or no address (empty or "None"), or the address is refused, fills `out`
+// as NotSent with the reason, logs it (a refused address as a warning) and returns false.
+bool MaySend(const Http* http, std::string_view url, std::string_view what,
+             TransmissionOutcome& out);
+
 // Timed: waits for `request` until it is done or `timeout` s of game time have passed, then fills
 // `out`: TimedOut (the request is aborted), Success (a 2xx answer) or Error with the error text;
 // the code and body when there was an answer. `*timed_out` (when given) as the watcher leaves it.

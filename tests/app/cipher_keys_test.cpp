@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/config_fixtures.h"
 
 namespace qm {
 namespace {
@@ -23,19 +24,8 @@ constexpr const char* kIvA = "ivA-ivA-ivA-ivA-ivA-ivA-ivA-ivA-";
 constexpr const char* kKeyB = "BBBBbbbb3333ddddDDDD4444eeeeEEEE";
 constexpr const char* kIvB = "ivB_ivB_ivB_ivB_ivB_ivB_ivB_ivB_";
 
-EnvLookup Env(std::map<std::string, std::string> vars) {
-  return [vars](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
-
-std::string Joined(const Problems& problems) {
-  std::string s;
-  for (const Problem& p : problems) s += p.ToString() + "\n";
-  return s;
-}
+using test::Env;
+using test::Joined;
 
 class CipherKeysTest : public ::testing::Test {
  protected:

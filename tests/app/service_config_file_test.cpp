@@ -11,25 +11,15 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/config_fixtures.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-EnvLookup Env(std::map<std::string, std::string> vars) {
-  return [vars](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
-
-std::string Joined(const Problems& problems) {
-  std::string s;
-  for (const Problem& p : problems) s += p.ToString() + "\n";
-  return s;
-}
+using test::Env;
+using test::Joined;
 
 TEST(HostPort, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
   for (const char* good :
