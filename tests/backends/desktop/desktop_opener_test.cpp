@@ -47,7 +47,9 @@ TEST(DesktopOpener, AnAllowedAddressIsOneArgumentWithNoShellBetween) {
   const std::string marker = (fake.dir / "ran").string();
   const std::string tricky = "https://share.example/?q=$(touch%20" + marker + ");`id`|x&y";
   const std::string mail = "mailto:support@example.org?subject=%E3%82%AFverandroid_100";
+  // One at a time: two openers running at once may write in either order.
   EXPECT_TRUE(opener.Open(tricky));
+  EXPECT_EQ(opener.WaitAll(), 0);
   EXPECT_TRUE(opener.Open(mail));
   EXPECT_EQ(opener.WaitAll(), 0);
   EXPECT_EQ(fake.Args(), "1\n" + tricky + "\n1\n" + mail + "\n");
