@@ -15,6 +15,7 @@
 #include "app/windowed.h"
 #include "automation/script.h"
 #include "automation/script_runner.h"
+#include "backends/sdl/frame_capture.h"
 #include "backends/simads_view/sim_ad_view.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "core/game_manager.h"
@@ -149,6 +150,13 @@ bool App::Init() {
   if (options_.headless) ads->load_delay = 0;
   ad_network_ = std::make_unique<SimAdNetwork>(*ads);
 
+  // Headless runs draw the frame off-screen when the game asks for its pixels (a screenshot).
+  FrameCapture* capture = frame_capture;
+  if (!capture) {
+    offscreen_capture_ = std::make_unique<OffscreenFrameCapture>(
+        options_.content_dir, [this] { return engine_->BuildDrawList(); });
+    capture = offscreen_capture_.get();
+  }
   engine_ = std::make_unique<Engine>(Platform{.audio = &audio_,
                                               .sound_backend = &audio_,
                                               .prefs = prefs_.get(),
@@ -161,6 +169,7 @@ bool App::Init() {
                                               .webviews = &webviews_,
                                               .video = &video_,
                                               .renderer = nullptr,
+                                              .frame_capture = capture,
                                               .services = &services_});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });

@@ -65,6 +65,9 @@ class App {
   // off-screen renderer) and what runs after every scripted frame (unset: nothing).
   std::function<bool(const std::string& file, std::string* error)> screenshot_hook;
   std::function<void()> frame_hook;
+  // Set by a front end before Init (or RunScript): how the game reads its own frame back for a
+  // screenshot (unset: the current frame drawn off-screen, as a headless run does).
+  FrameCapture* frame_capture = nullptr;
 
   // The engine's scene builder: builds from the content, prints every problem as file:line and
   // refuses the scene (null) when there is any.
@@ -111,6 +114,7 @@ class App {
   FfmpegVideoDecoder video_;                   // headless and windowed runs decode the same clips
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<DiskFiles> files_;
+  std::unique_ptr<FrameCapture> offscreen_capture_;  // when no front end set frame_capture
   ComponentRegistry registry_;
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<Engine> engine_;  // last: it goes first, before the services its scenes use

@@ -50,6 +50,8 @@ constexpr Field kFields[] = {
     {"developer_android_url", Kind::Https, &ServiceConfig::developer_android_url},
     {"line_url", Kind::Https, &ServiceConfig::line_url},
     {"twitter_url", Kind::Https, &ServiceConfig::twitter_url},
+    {"twitter_web_host", Kind::Host, &ServiceConfig::twitter_web_host},
+    {"line_web_host", Kind::Host, &ServiceConfig::line_web_host},
     {"ad_sdk_key", Kind::Key, &ServiceConfig::ad_sdk_key},
     {"attribution_key", Kind::MemberName, &ServiceConfig::attribution_key},
     {"attribution_sdk_key", Kind::Key, &ServiceConfig::attribution_sdk_key},

@@ -15,6 +15,8 @@
 
 #include "app/app.h"
 #include "automation/script_runner.h"
+#include "backends/desktop/desktop_opener.h"
+#include "backends/sdl/frame_capture.h"
 #include "backends/sdl/letterbox.h"
 #include "backends/sdl/offscreen.h"
 #include "backends/sdl/sdl_renderer.h"
@@ -409,6 +411,9 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
     }
   };
 
+  // The game's own screenshots read the frame the window drew last.
+  RendererFrameCapture frame_capture(win.renderer());
+  app.frame_capture = &frame_capture;
   if (!app.options().script.empty()) {
     // A script in a window: every scripted frame is shown; screenshots read the window's frame.
     app.screenshot_hook = [&](const std::string& file, std::string* error) {
@@ -428,11 +433,14 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
   }
 
   if (!app.Init() || !app.StartScene()) return 1;
-  // Played in a window: the addresses the game opens go to the system's browser.
-  app.host().open_in_browser = [](std::string_view url) {
-    if (SDL_OpenURL(std::string(url).c_str()) != 0)
-      Debug::LogWarning(fmt::format("cannot open {}: {}", url, SDL_GetError()));
-  };
+  // Played in a window: the addresses the game opens (recorded by the host as in every run) go on
+  // to the desktop's opener, which checks them against the address rule once more.
+  DesktopOpener opener;
+  app.host().open_in_browser = [&opener](std::string_view url) { opener.Open(url); };
+  struct ForgetOpener {
+    App& app;
+    ~ForgetOpener() { app.host().open_in_browser = nullptr; }
+  } forget_opener{app};
   Engine& e = app.engine();
   win.BookReady();  // before the engine may draw through the renderer
   e.platform().renderer = &win.renderer();

@@ -4,6 +4,7 @@
 
 #include "engine/debug.h"
 #include "engine/graphics.h"
+#include "engine/image_view.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
 #include "engine/video_player.h"
@@ -560,7 +561,10 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
     const auto* sp = o.Get<Sprite>();
     const auto* lb = o.Get<Label>();
     const auto* vp = (o.traits() & Component::kImage) ? o.Get<VideoPlayer>() : nullptr;
-    if ((!sp || !sp->visible) && (!lb || !lb->visible) && (!vp || !vp->shown())) return;
+    const auto* iv = (o.traits() & Component::kImage) ? o.Get<ImageView>() : nullptr;
+    if ((!sp || !sp->visible) && (!lb || !lb->visible) && (!vp || !vp->shown()) &&
+        (!iv || !iv->shown()))
+      return;
     const float a = o.WorldAlpha();
     const Vec3 p = o.WorldPosition();
     const Vec3 sc = o.WorldScale();
@@ -601,6 +605,18 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
       d.image_id = vp->image_id();
       d.image_serial = vp->frame_serial();
       push(d, vp->size, vp->order);
+    }
+    if (iv && iv->shown() && iv->color.a > 0) {
+      DrawItem d;
+      d.kind = DrawItem::Image;
+      d.name = ImageView::kTypeName;
+      d.color = iv->color;
+      d.pixels = iv->pixels();
+      d.pixels_w = iv->width();
+      d.pixels_h = iv->height();
+      d.image_id = iv->image_id();
+      d.image_serial = iv->serial();
+      push(d, iv->size, iv->order);
     }
     if (lb && lb->visible && !lb->text.empty()) {
       DrawItem d;

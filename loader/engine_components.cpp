@@ -6,6 +6,7 @@
 
 #include "engine/graphics.h"
 #include "engine/grid_layout.h"
+#include "engine/image_view.h"
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
@@ -57,6 +58,14 @@ struct VideoFields {
         check.Report(line, fmt::format("VideoPlayer: no video clip \"{}\" (video/{}{})", v.clip,
                                        v.clip, VideoPlayer::kExtension));
     });
+  }
+};
+
+struct ImageViewFields {
+  static void Bind(ImageView& v, Binder& b) {
+    b.Field("size", v.size);
+    b.Field("order", v.order);
+    b.Field("color", v.color);
   }
 };
 
@@ -197,6 +206,10 @@ void RegisterEngineComponents(ComponentRegistry& r) {
       "VideoPlayer", "Pause", [](VideoPlayer& v, const std::string&) { v.Pause(); }, NoArg);
   r.Method<VideoPlayer>(
       "VideoPlayer", "Stop", [](VideoPlayer& v, const std::string&) { v.Stop(); }, NoArg);
+
+  r.Register<ImageView>("ImageView", &ImageViewFields::Bind);
+  r.Method<ImageView>(
+      "ImageView", "Clear", [](ImageView& v, const std::string&) { v.Clear(); }, NoArg);
 
   r.Register<TapArea2D>("TapArea2D", &Tap2DFields::Bind);
   r.Method<TapArea2D>(

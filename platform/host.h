@@ -1,6 +1,6 @@
 // Facts about the device the game runs on, and the one thing it can ask the device to do: open a
 // web or mail address in the system's browser or mail app. Which addresses are fit to open is
-// decided here too (IsHttpsAddress); the implementations open what they are given.
+// decided here too (IsOpenableAddress); the implementations open what they are given.
 #pragma once
 
 #include <string>
@@ -30,6 +30,15 @@ bool IsTabletShape(Vec2 screen_size);
 // Whether `url` is an https address with a host name ("https://example.org/x"): the only kind of
 // web address the game hands to the browser.
 bool IsHttpsAddress(std::string_view url);
+
+// Whether `url` is one well-formed mail address to write to: "mailto:" (any case), one address
+// "name@host" (name: letters, digits and . _ + -, not starting or ending with a dot; host: names of
+// letters, digits and '-' joined by dots, at least two), optionally "?" and header fields of
+// letters, digits, "-._~", "=", "&" and %XX escapes. No second address, no spaces or controls.
+bool IsMailAddress(std::string_view url);
+
+// The address rule of everything the game hands to the device: an https address or a mail address.
+bool IsOpenableAddress(std::string_view url);
 
 class Host {
  public:

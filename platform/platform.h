@@ -5,6 +5,7 @@
 #include "platform/ad_mediation.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/frame_capture.h"
 #include "platform/host.h"
 #include "platform/http.h"
 #include "platform/prefs.h"
@@ -31,6 +32,7 @@ struct Platform {
   WebViews* webviews = nullptr;             // null: no web pages are shown
   VideoDecoder* video = nullptr;            // null: video objects show nothing
   Renderer* renderer = nullptr;             // null when nothing is drawn (headless)
+  FrameCapture* frame_capture = nullptr;    // null: the frame's pixels cannot be read
   const ServiceConfig* services = nullptr;  // null: no servers configured (nothing is sent)
 };
 

@@ -29,6 +29,9 @@ struct ServiceConfig {
   std::string ios_store_url, android_store_url;
   std::string developer_ios_url, developer_android_url;
   std::string line_url, twitter_url;  // the maker's pages on the two social networks
+  // The hosts ("host" or "host:port") of the two networks' web addresses, whose compose pages
+  // the share texts are opened in (always over https).
+  std::string twitter_web_host, line_web_host;
   AdUnitIds ios_units, android_units;
   std::string ad_sdk_key;           // the ad mediation SDK's key
   std::string attribution_key;      // the boot answer's member that switches attribution on

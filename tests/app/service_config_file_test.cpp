@@ -116,7 +116,7 @@ TEST_F(ConfigFiles, TheCommittedFileNamesEveryKeyWithAnEmptyValue) {
       ++values;
     }
   }
-  EXPECT_EQ(values, 19 + 2 * 4);  // every string of ServiceConfig, the ad units per platform
+  EXPECT_EQ(values, 21 + 2 * 4);  // every string of ServiceConfig, the ad units per platform
 }
 
 TEST_F(ConfigFiles, AnOverrideSetsTheKeysItNamesAndKeepsTheRest) {
@@ -175,6 +175,10 @@ TEST_F(ConfigFiles, EveryBadValueIsAProblemAtItsLineAndNothingIsTaken) {
        "services.yaml:1: line_url: \"http://line.example/\" "
        "is not an https address"},
       {"twitter_url: javascript:alert(1)\n", "is not an https address"},
+      // The networks' web hosts are hosts: the scheme is always https, never configured.
+      {"twitter_web_host: http://twitter.example\n",
+       "services.yaml:1: twitter_web_host: \"http://twitter.example\""},
+      {"line_web_host: \"line.example/R\"\n", "services.yaml:1: line_web_host"},
       {"report_url: https://r.example/a b\n", "services.yaml:1: report_url"},
       {"bundle: quenmora\n", "at least two names"},
       {"bundle: com.1example\n", "services.yaml:1: bundle"},

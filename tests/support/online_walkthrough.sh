@@ -3,7 +3,9 @@
 # folder, lays the script's own answers over them (the folder NAME.data beside NAME.txt, same
 # paths), starts the server on a free port of 127.0.0.1 with the script's faults (NAME.faults.json,
 # if any), points the game at it with a servers file and plays the script (pass --headless, or
-# run it under a display to watch). The server stops and the folder goes when the script ends.
+# run it under a display to watch). A script that needs more of the service configuration (the
+# store, social and mail addresses) has it in NAME.services.yaml, handed to the game as
+# QUENMORA_SERVICES. The server stops and the folder goes when the script ends.
 #
 # usage: online_walkthrough.sh GAME SERVER DATA_DIR GAME_ARGUMENTS... (among them --script FILE)
 set -euo pipefail
@@ -38,6 +40,9 @@ overlay="${script%.txt}.data"
 faults=()
 [ -f "${script%.txt}.faults.json" ] && faults=(--faults "${script%.txt}.faults.json")
 start_reference_server "$server" "$run/data" "$run" "${faults[@]}" || exit 1
+
+services="${script%.txt}.services.yaml"
+[ -f "$services" ] && export QUENMORA_SERVICES="$services"
 
 status=0
 "$game" --servers "$run/servers.yaml" "$@" || status=$?
