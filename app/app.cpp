@@ -161,6 +161,7 @@ bool App::Init() {
                                               .webviews = &webviews_,
                                               .video = &video_,
                                               .renderer = nullptr,
+                                              .text_input = &text_input_,
                                               .services = &services_});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });

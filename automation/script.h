@@ -16,7 +16,7 @@ enum class CommandKind {
   TapAt,       // tap-at X Y
   Press,       // press HANDLER [N]
   Drag,        // drag NAME X Y
-  Enter,       // enter PANEL [TEXT]
+  Enter,       // enter PANEL [TEXT], or enter FIELD TEXT (a text field)
   Move,        // move N
   Wait,        // wait SECONDS
   Settle,      // settle [MAX]

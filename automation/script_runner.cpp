@@ -12,6 +12,7 @@
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
+#include "engine/text_field.h"
 #include "engine/video_player.h"
 
 namespace qm {
@@ -329,7 +330,37 @@ std::string ScriptRunner::Drag(const Command& c) {
   return {};
 }
 
+// The shown object named `name` that carries a text field, or null.
+static Object* ShownTextField(Engine& e, std::string_view name) {
+  std::vector<Object*> shown;
+  for (const auto& s : e.scenes()) CollectShown(s->root(), shown);
+  CollectShown(e.persistent_scene().root(), shown);
+  for (Object* o : shown)
+    if (o->name() == name && o->Get<TextField>()) return o;
+  return nullptr;
+}
+
+std::string ScriptRunner::TypeInto(Object& field, const Command& c) {
+  if (!c.has_text) return fmt::format("enter {}: a text field needs the text to type", c.name);
+  TextInput* input = engine_.platform().text_input;
+  if (!input) return fmt::format("enter {}: this run has no text input", c.name);
+  auto* f = field.Get<TextField>();
+  if (input->sink() != f) {
+    // Focused the way a player does it: a tap through the normal hit test.
+    TapAt(engine_.ScreenCenterOf(field));
+    if (input->sink() != f) {
+      Object* hit = engine_.HitTest(engine_.ScreenCenterOf(field));
+      return fmt::format("enter {}: the field did not take the focus (a tap there reaches {})",
+                         c.name, hit ? "\"" + hit->name() + "\"" : "nothing");
+    }
+  }
+  input->sink()->OnTextInput(c.text);
+  Frame();
+  return {};
+}
+
 std::string ScriptRunner::Enter(const Command& c) {
+  if (Object* field = ShownTextField(engine_, c.name)) return TypeInto(*field, c);
   ScriptProbe* p = Probe();
   if (!p) return NoController();
   std::string error;

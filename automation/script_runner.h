@@ -98,6 +98,8 @@ class ScriptRunner {
   std::string Press(const std::string& handler, int index);
   std::string Drag(const Command& c);
   std::string Enter(const Command& c);
+  // `enter FIELD TEXT` on a text field: focuses it with a tap, then types TEXT.
+  std::string TypeInto(Object& field, const Command& c);
   std::string Settle(double max_seconds);
   std::string Ads(const Command& c);
   std::string Expect(const Command& c);

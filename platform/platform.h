@@ -11,6 +11,7 @@
 #include "platform/renderer.h"
 #include "platform/service_config.h"
 #include "platform/sound_backend.h"
+#include "platform/text_input.h"
 #include "platform/video.h"
 #include "platform/webview.h"
 
@@ -31,6 +32,7 @@ struct Platform {
   WebViews* webviews = nullptr;             // null: no web pages are shown
   VideoDecoder* video = nullptr;            // null: video objects show nothing
   Renderer* renderer = nullptr;             // null when nothing is drawn (headless)
+  TextInput* text_input = nullptr;          // null: text fields take no focus
   const ServiceConfig* services = nullptr;  // null: no servers configured (nothing is sent)
 };
 
