@@ -7,6 +7,7 @@
 #include "flow/flow_components.h"
 #include "locks/lock_components.h"
 #include "net/net_components.h"
+#include "questionnaire/questionnaire_components.h"
 #include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
 
@@ -28,6 +29,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterNetComponents(r);
   RegisterAdStartComponents(r);
   RegisterAdsComponents(r);
+  RegisterQuestionnaireComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 
