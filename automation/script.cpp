@@ -82,6 +82,7 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"shown", {ExpectKind::Shown, "expect shown NAME", ExpectForm::Name}},
       {"hidden", {ExpectKind::Hidden, "expect hidden NAME", ExpectForm::Name}},
       {"text", {ExpectKind::Text, "expect text SUBSTRING", ExpectForm::Rest}},
+      {"label", {ExpectKind::Label, "expect label NAME SUBSTRING", ExpectForm::KeyValue}},
       {"pref", {ExpectKind::Pref, "expect pref KEY VALUE", ExpectForm::KeyValue}},
       {"no-pref", {ExpectKind::NoPref, "expect no-pref KEY", ExpectForm::Name}},
       {"sound", {ExpectKind::Sound, "expect sound NAME", ExpectForm::Name}},

@@ -41,6 +41,7 @@ enum class ExpectKind {
   Shown,
   Hidden,
   Text,
+  Label,  // the label of the shown object NAME holds the text
   Pref,
   NoPref,
   Sound,

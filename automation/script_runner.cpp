@@ -490,6 +490,20 @@ std::string ScriptRunner::Expect(const Command& c) {
       if (text.find(c.text) != std::string::npos) return {};
       return fmt::format("message is \"{}\"", text);
     }
+    case ExpectKind::Label: {
+      std::vector<Object*> shown;
+      for (const auto& sc : engine_.scenes()) CollectShown(sc->root(), shown);
+      CollectShown(engine_.persistent_scene().root(), shown);
+      std::vector<std::string> seen;
+      for (Object* o : shown)
+        if (o->name() == name)
+          if (auto* l = o->Get<Label>()) {
+            if (l->PlainText().find(c.text) != std::string::npos) return {};
+            seen.push_back(l->PlainText());
+          }
+      if (seen.empty()) return fmt::format("no shown object \"{}\" with a label", name);
+      return fmt::format("the label of \"{}\" is \"{}\"", name, fmt::join(seen, "\", \""));
+    }
     case ExpectKind::Pref:
     case ExpectKind::NoPref: {
       PreferenceStore* prefs = engine_.platform().prefs;
