@@ -50,7 +50,10 @@ TextField::TextField(const TextField& o)
 
 TextField::~TextField() {
   if (input_) input_->Stop(*this);
-  if (focused_ && owner().scene()) engine().UnregisterGui(this);
+  if (focused_ && owner().scene()) {
+    engine().UnregisterGui(this);
+    engine().RemoveLateUpdate(watch_);
+  }
 }
 
 void TextField::Awake() {
@@ -88,6 +91,8 @@ void TextField::Focus() {
   input_ = in;
   in->Start(*this, e.UIToScreen({p.x, p.y}), size);
   e.RegisterGui(this);
+  // Also while the object is hidden, when its own updates stop.
+  watch_ = e.AddLateUpdate([this] { Watch(); });
 }
 
 void TextField::Blur() {
@@ -95,7 +100,11 @@ void TextField::Blur() {
   focused_ = false;
   if (input_) input_->Stop(*this);
   input_ = nullptr;
-  if (owner().scene()) engine().UnregisterGui(this);
+  if (owner().scene()) {
+    engine().UnregisterGui(this);
+    engine().RemoveLateUpdate(watch_);
+  }
+  watch_ = 0;
   if (!composition_.empty()) {
     composition_.clear();
     Refresh();
@@ -121,11 +130,11 @@ void TextField::OnTextErase() {
   Changed();
 }
 
-void TextField::Update() {
+void TextField::Watch() {
   if (!focused_) return;
   Engine& e = engine();
-  if (!owner().ActiveInHierarchy() || (e.pointer().down_this_frame &&
-                                       e.HitTest(e.pointer().position) != &owner()))
+  if (!owner().ActiveInHierarchy() ||
+      (e.pointer().down_this_frame && e.HitTest(e.pointer().position) != &owner()))
     Blur();
 }
 

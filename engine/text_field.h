@@ -47,9 +47,6 @@ class TextField : public Component, public TextSink {
   ~TextField() override;
   void Awake() override;
   void OnClick(const PointerEvent&) override { Focus(); }
-  // Loses the focus when the object is hidden or a press lands elsewhere.
-  void Update() override;
-  bool WantsUpdate() const override { return true; }
   // The caret and the composition's underline, while focused.
   void DrawImmediate(ImmediateGui& gui) override;
 
@@ -64,12 +61,16 @@ class TextField : public Component, public TextSink {
  private:
   void Refresh();
   void Changed();
+  // After every frame while focused: the focus goes when the object is hidden or a press
+  // landed elsewhere.
+  void Watch();
 
   std::string text_;
   std::string composition_;
   int composition_cursor_ = 0;
   bool focused_ = false;
   TextInput* input_ = nullptr;  // the input that has us, while focused
+  uint64_t watch_ = 0;          // the late update that runs Watch, while focused
 };
 
 // Characters (code points) in UTF-8 text.
