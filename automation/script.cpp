@@ -144,7 +144,8 @@ std::string ParseLine(std::string_view line, Command& c) {
   } else if (verb == "enter") {
     c.kind = CommandKind::Enter;
     if (args.empty())
-      return "enter takes a panel or text field name and text (usage: enter PANEL [TEXT] or enter FIELD TEXT)";
+      return "enter takes a panel or text field name and text (usage: enter PANEL [TEXT] or enter "
+             "FIELD TEXT)";
     std::string_view text;
     c.name = NextWord(rest, &text);
     c.has_text = !text.empty();

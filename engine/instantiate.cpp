@@ -25,8 +25,8 @@ std::unique_ptr<Object> CopyTree(const Object& from, CloneMap& map, std::string*
   for (const auto& c : from.components()) {
     std::unique_ptr<Component> copy = c->Clone();
     if (!copy) {
-      *failed = fmt::format("the component {} on \"{}\" cannot be copied", c->TypeName(),
-                            from.name());
+      *failed =
+          fmt::format("the component {} on \"{}\" cannot be copied", c->TypeName(), from.name());
       return nullptr;
     }
     to->AttachComponent(std::move(copy));

@@ -152,8 +152,7 @@ void TextField::DrawImmediate(ImmediateGui& gui) {
   const float base = c.y + px * 0.6f;
   Color ink = label->color;
   ink.a *= label->owner().WorldAlpha();
-  if (!composition_.empty())
-    gui.DrawTexture({left + before, base, whole - before, 3}, ink);
+  if (!composition_.empty()) gui.DrawTexture({left + before, base, whole - before, 3}, ink);
   const size_t at = static_cast<size_t>(std::max(composition_cursor_, 0));
   const float caret =
       before + input_->Measure(Utf8Prefix(composition_, composition_.empty() ? 0 : at), px);
@@ -170,7 +169,8 @@ void TextField::Remap(const CloneMap& map) {
 }
 
 std::string TextField::Describe() const {
-  return fmt::format("\"{}\"{}{}", text_, composition_.empty() ? "" : " composing \"" + composition_ + "\"",
+  return fmt::format("\"{}\"{}{}", text_,
+                     composition_.empty() ? "" : " composing \"" + composition_ + "\"",
                      focused_ ? " (focused)" : "");
 }
 

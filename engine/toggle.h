@@ -16,8 +16,8 @@ class Toggle : public Component {
  public:
   static constexpr std::string_view kTypeName = "Toggle";
 
-  bool is_on = false;  // the starting state, then the current one
-  Object* checkmark = nullptr;  // shown while on (may be null)
+  bool is_on = false;            // the starting state, then the current one
+  Object* checkmark = nullptr;   // shown while on (may be null)
   ToggleGroup* group = nullptr;  // null: a free check box
   EventList on_changed;          // after every change, from scenes
   // After every change, before on_changed, from code (the owner of the listener sets it again

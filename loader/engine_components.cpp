@@ -106,8 +106,8 @@ struct TextFieldFields {
     b.Events("on_changed", f.on_changed);
     b.Verify([&f, line = b.Line()](SceneCheck& check) {
       if (f.max_length < 1)
-        check.Report(line, fmt::format("TextField: max_length must be at least 1, not {}",
-                                       f.max_length));
+        check.Report(line,
+                     fmt::format("TextField: max_length must be at least 1, not {}", f.max_length));
     });
   }
 };

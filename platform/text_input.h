@@ -56,8 +56,10 @@ class TextInput {
     if (device_.measure) return device_.measure(utf8, font_px);
     float w = 0;
     for (unsigned char c : utf8) {
-      if (c < 0x80) w += font_px / 2;
-      else if ((c & 0xC0) != 0x80) w += font_px;  // the first byte of a longer character
+      if (c < 0x80)
+        w += font_px / 2;
+      else if ((c & 0xC0) != 0x80)
+        w += font_px;  // the first byte of a longer character
     }
     return w;
   }

@@ -47,7 +47,8 @@ void ChoiceAnswer::SetAnswers(const std::vector<std::string>& answers) {
 void ChoiceAnswer::Record(const Toggle& toggle) {
   const std::string& name = toggle.owner().name();
   const std::string value = toggle.IsOn() ? "1" : "0";
-  auto it = std::find_if(datas.begin(), datas.end(), [&](const auto& kv) { return kv.first == name; });
+  auto it =
+      std::find_if(datas.begin(), datas.end(), [&](const auto& kv) { return kv.first == name; });
   if (it == datas.end())
     datas.emplace_back(name, value);
   else
@@ -69,7 +70,8 @@ void RadioButton::OnRadioButton(const Toggle& toggle) {
 void InputSpace::Awake() {
   field_ = nullptr;
   if (auto* own = owner().Get<TextField>()) field_ = own;
-  if (!field_) EachBelow<TextField>(owner(), [this](TextField& f) {
+  if (!field_)
+    EachBelow<TextField>(owner(), [this](TextField& f) {
       if (!field_) field_ = &f;
     });
   if (field_) field_->changed = [this](TextField& f) { OnChenged(f); };

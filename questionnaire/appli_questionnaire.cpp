@@ -66,7 +66,8 @@ Seq AppliQuestionnaire::ITransmission() {
       std::string body = req->Body();
       while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' '))
         body.pop_back();
-      if (body != kAccepted) failure = fmt::format("the server answered \"{}\"", body.substr(0, 40));
+      if (body != kAccepted)
+        failure = fmt::format("the server answered \"{}\"", body.substr(0, 40));
     }
   }
   sending_ = false;
@@ -83,8 +84,9 @@ Seq AppliQuestionnaire::ITransmission() {
 }
 
 std::string AppliQuestionnaire::Describe() const {
-  return QuestionnaireBase::Describe() +
-         (sending_ ? ", sending" : send_failed_ ? ", send failed (kept)" : "");
+  return QuestionnaireBase::Describe() + (sending_       ? ", sending"
+                                          : send_failed_ ? ", send failed (kept)"
+                                                         : "");
 }
 
 }  // namespace qm::UIQuestionnaire

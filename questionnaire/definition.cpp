@@ -25,8 +25,8 @@ std::optional<std::string> CleanLine(std::string_view raw) {
   size_t b = 0;
   while (b < raw.size() && (raw[b] == ' ' || raw[b] == '\t')) ++b;
   size_t e = raw.size();
-  while (e > b && (raw[e - 1] == '\n' || raw[e - 1] == ' ' || raw[e - 1] == ',' ||
-                   raw[e - 1] == '\t'))
+  while (e > b &&
+         (raw[e - 1] == '\n' || raw[e - 1] == ' ' || raw[e - 1] == ',' || raw[e - 1] == '\t'))
     --e;
   std::string line(raw.substr(b, e - b));
   for (char& c : line)

@@ -41,7 +41,7 @@ class LineData {
 struct Definition {
   std::vector<LineData> records;  // in file order
   bool switched_on = false;       // an アンケート line without オフ was read
-  bool switched_off = false;      // an アンケート line with オフ: the lines after it were not read
+  bool switched_off = false;  // an アンケート line with オフ: the lines after it were not read
   // Empty when the text parsed; else "NAME:LINE: what" for the first malformed line (records
   // hold what came before it).
   std::string error;

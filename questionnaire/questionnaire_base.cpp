@@ -161,7 +161,8 @@ std::string QuestionnaireBase::DataCreate() {
   std::string text;
   for (QuestionnairePage* p : page_list) text += (p ? p->Data() : std::string()) + "&";
   const size_t b = text.find_first_not_of('&');
-  text = b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of('&') - b + 1);
+  text =
+      b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of('&') - b + 1);
   IsTitleLabelActive(false);
   ShowPage(Page(page_number), false);
   if (page_list.size() >= 2) ShowPage(page_list[page_list.size() - 2], true);
@@ -171,9 +172,10 @@ std::string QuestionnaireBase::DataCreate() {
 void QuestionnaireBase::TransmissionEnd() {
   const LineData* last = GetLineData(kLastTag);
   if (!last) {
-    Debug::LogError(fmt::format("questionnaire: the definition has no \"{}\" line; the closing "
-                                "page is not shown",
-                                kLastTag));
+    Debug::LogError(
+        fmt::format("questionnaire: the definition has no \"{}\" line; the closing "
+                    "page is not shown",
+                    kLastTag));
     return;
   }
   TitleLabel(last->Question());
@@ -273,17 +275,18 @@ bool QuestionnaireBase::Create(std::string_view text) {
 void QuestionnaireBase::Init() {
   Object* container = PageContainer();
   if (!container) {
-    Debug::LogError("questionnaire: the panel has no page container (its first child's first "
-                    "child)");
+    Debug::LogError(
+        "questionnaire: the panel has no page container (its first child's first "
+        "child)");
     return;
   }
   for (size_t i = 1; i + 1 < textdata.size(); ++i) {
     const std::string name = "Page" + D2(static_cast<int>(i) + 1);
-    Object* copy =
-        page_template ? Instantiate(page_template->owner(), *container, name) : nullptr;
+    Object* copy = page_template ? Instantiate(page_template->owner(), *container, name) : nullptr;
     auto* page = copy ? copy->Get<QuestionnairePage>() : nullptr;
     if (!page) {
-      Debug::LogError(fmt::format("questionnaire: cannot make the page {} from the template", name));
+      Debug::LogError(
+          fmt::format("questionnaire: cannot make the page {} from the template", name));
       return;
     }
     const LineData& r = textdata[i];
@@ -294,9 +297,8 @@ void QuestionnaireBase::Init() {
     std::vector<QuestionnairePage*> pages;
     for (const auto& c : container->children())
       if (auto* p = c->destroyed() ? nullptr : c->Get<QuestionnairePage>()) pages.push_back(p);
-    std::stable_sort(pages.begin(), pages.end(), [](auto* a, auto* b) {
-      return a->owner().name() < b->owner().name();
-    });
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](auto* a, auto* b) { return a->owner().name() < b->owner().name(); });
     for (QuestionnairePage* p : pages) {
       p->owner().SetActive(false);
       page_list.push_back(p);

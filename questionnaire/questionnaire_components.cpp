@@ -49,8 +49,8 @@ void RegisterQuestionnaireComponents(ComponentRegistry& r) {
   method("OnTransmission", &AppliQuestionnaire::OnTransmission);
   method("OnSendAgain", &AppliQuestionnaire::OnSendAgain);
   r.Method<AppliQuestionnaire>(
-      q, "OnPageButton",
-      [](AppliQuestionnaire& a, const std::string& arg) { a.OnPageButton(arg); }, PageArg);
+      q, "OnPageButton", [](AppliQuestionnaire& a, const std::string& arg) { a.OnPageButton(arg); },
+      PageArg);
 
   r.Register<QuestionnairePage>(std::string(QuestionnairePage::kTypeName), &BindPage);
   r.Register<CheckBox>(std::string(CheckBox::kTypeName), &BindChoice<CheckBox>);

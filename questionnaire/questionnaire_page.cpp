@@ -10,8 +10,8 @@
 namespace qm::UIQuestionnaire {
 
 const std::vector<std::string_view>& AnswerTypeNames() {
-  static const std::vector<std::string_view> names{
-      "FirstPage", "CheckBox", "RadioButton", "InputSpace", "Transmission", "LastPage"};
+  static const std::vector<std::string_view> names{"FirstPage",  "CheckBox",     "RadioButton",
+                                                   "InputSpace", "Transmission", "LastPage"};
   return names;
 }
 
@@ -21,8 +21,7 @@ bool QuestionnairePage::IsFixed() const {
 }
 
 void QuestionnairePage::Init(QuestionnaireBase* parent, const std::string& tag,
-                             const std::string& question,
-                             const std::vector<std::string>& answers) {
+                             const std::string& question, const std::vector<std::string>& answers) {
   parentobj = parent;
   if (IsFixed()) return;
   if (question_label) question_label->text = question;

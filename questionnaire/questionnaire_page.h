@@ -21,7 +21,14 @@ class QuestionnairePage : public Component {
  public:
   static constexpr std::string_view kTypeName = "QuestionnairePage";
 
-  enum class AnswerType { FirstPage = 0, CheckBox, RadioButton, InputSpace, Transmission, LastPage };
+  enum class AnswerType {
+    FirstPage = 0,
+    CheckBox,
+    RadioButton,
+    InputSpace,
+    Transmission,
+    LastPage
+  };
 
   AnswerType type = AnswerType::InputSpace;  // configured on the template, then set by Init
   Label* question_label = nullptr;

@@ -4,8 +4,7 @@
 
 namespace qm {
 
-SdlTextInput::SdlTextInput(TextInput& input, ToWindow to_window, Measure measure)
-    : input_(input) {
+SdlTextInput::SdlTextInput(TextInput& input, ToWindow to_window, Measure measure) : input_(input) {
   SDL_StopTextInput();
 #if SDL_VERSION_ATLEAST(2, 0, 22)
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");

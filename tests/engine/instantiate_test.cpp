@@ -63,7 +63,8 @@ TEST_F(InstantiateTest, TheCopyHasTheWholeTreeWithItsOwnComponentsAndReferences)
   EXPECT_EQ(r1->group, g);
   EXPECT_EQ(r1->checkmark, copy->ChildNamed("Row1")->ChildNamed("Mark"));
   EXPECT_EQ(g->toggles(), (std::vector<Toggle*>{r1, r2}));
-  EXPECT_EQ(templ->Get<ToggleGroup>()->toggles().size(), 2u) << "the template's group keeps its own";
+  EXPECT_EQ(templ->Get<ToggleGroup>()->toggles().size(), 2u)
+      << "the template's group keeps its own";
   // They work on their own: the template's rows do not change.
   copy->SetActive(true);
   Tap(*copy->ChildNamed("Row1"));

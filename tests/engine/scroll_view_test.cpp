@@ -22,8 +22,8 @@ class ScrollViewTest : public ::testing::Test, public test::WidgetFixture {
     view->content_height = 1000;
     view->Awake();
     for (int i = 0; i < 5; ++i) {
-      Object& row = MakeTappable("Row" + std::to_string(i), {0, 100.f - 200.f * i}, {300, 150},
-                                 content);
+      Object& row =
+          MakeTappable("Row" + std::to_string(i), {0, 100.f - 200.f * i}, {300, 150}, content);
       row.Add<Sprite>().size = {300, 150};
       row.Add<Button>().on_click.Add({"", "Count", "", [this, i] { clicks.push_back(i); }, ""});
     }
@@ -32,7 +32,8 @@ class ScrollViewTest : public ::testing::Test, public test::WidgetFixture {
     engine.SetPointer(true, from);
     Frames(1);
     for (int s = 1; s <= 10; ++s) {
-      engine.SetPointer(true, {from.x + (to.x - from.x) * s / 10, from.y + (to.y - from.y) * s / 10});
+      engine.SetPointer(true,
+                        {from.x + (to.x - from.x) * s / 10, from.y + (to.y - from.y) * s / 10});
       Frames(1);
     }
     engine.SetPointer(false, to);

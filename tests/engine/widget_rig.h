@@ -11,7 +11,8 @@ struct WidgetFixture : EngineFixture {
   TextInput input;
   WidgetFixture() { engine.platform().text_input = &input; }
   // A UI object with a tap area of `size` at `pos` (UI units, centre origin, y up).
-  Object& MakeTappable(std::string name, Vec2 pos, Vec2 size = {100, 100}, Object* parent = nullptr) {
+  Object& MakeTappable(std::string name, Vec2 pos, Vec2 size = {100, 100},
+                       Object* parent = nullptr) {
     Object& o = parent ? parent->CreateChild(std::move(name)) : Make(std::move(name), Space::UI);
     o.local_position = {pos.x, pos.y, 0};
     o.Add<TapArea2D>().size = size;

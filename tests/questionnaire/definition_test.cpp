@@ -99,7 +99,8 @@ TEST(QuestionnaireDefinition, AMalformedLineIsNamedByFileAndLineAndEndsTheParse)
       {"タイトル/T\n\n// note\nラジオボタン/No answers\nラスト/L",
        "q.txt:4: the line \"ラジオボタン/No answers\" has no answers", 1},
       {"タイトル", "q.txt:1: the line \"タイトル\" has no text", 0},
-      {"タイトル/T\nチェックボックス/Q", "q.txt:2: the line \"チェックボックス/Q\" has no answers", 1},
+      {"タイトル/T\nチェックボックス/Q", "q.txt:2: the line \"チェックボックス/Q\" has no answers",
+       1},
       {"アンケート", "q.txt:1: the line \"アンケート\" has no text", 0},
   };
   for (const Case& c : cases) {

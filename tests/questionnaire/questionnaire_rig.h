@@ -38,9 +38,8 @@ class QuestionnaireRig {
     o.scene = "Result";
     if (server) {
       WriteText(dir_ / "servers.yaml", "app_host: " + server->host() + "\ncontent_host: " +
-                                           server->host() + "\nfallback_host: " +
-                                           server->host() + "\nca_file: " +
-                                           server->ca_file().string() + "\n");
+                                           server->host() + "\nfallback_host: " + server->host() +
+                                           "\nca_file: " + server->ca_file().string() + "\n");
       o.servers_file = dir_ / "servers.yaml";
     }
     app_ = std::make_unique<App>(o, out_, err_,

@@ -24,7 +24,8 @@ void AnswerAll(QuestionnaireRig& rig, const std::string& text) {
       w->ChildNamed("QuestField")->Get<TextField>()->SetText(text);
     } else {
       for (const char* kind : {"RadioButton", "CheckBox"})
-        if (Object* c = page.ChildNamed(kind); c && c->active_self()) rig.Tap(rig.Row(kind, 1).owner());
+        if (Object* c = page.ChildNamed(kind); c && c->active_self())
+          rig.Tap(rig.Row(kind, 1).owner());
     }
     if (q.page_number == q.max_page) return;
     ASSERT_TRUE(rig.Shown("QuestNext")) << "page " << q.page_number;
@@ -118,7 +119,8 @@ TEST(QuestionnaireServer, AMissingDefinitionBuildsNothingAndTheOpenerNeverShows)
   QuestionnaireRig rig("server_no_definition", &server);
   auto& q = rig.q();
   rig.app().Step(60 * 8);
-  ASSERT_TRUE(Until(rig, [&] { return !server.RequestsTo("/tovelkar/questionnaire.txt").empty(); }));
+  ASSERT_TRUE(
+      Until(rig, [&] { return !server.RequestsTo("/tovelkar/questionnaire.txt").empty(); }));
   rig.app().Step(30);
   EXPECT_FALSE(q.IsCreate);
   EXPECT_TRUE(rig.Shown("ClosingHome"));
