@@ -46,12 +46,21 @@ bool SdlTextInput::Handle(const SDL_Event& ev) {
       return true;
 
     case SDL_KEYDOWN:
-      if (ev.key.keysym.sym == SDLK_BACKSPACE) {
-        // While composing, the input method erases inside the composition (the field ignores it).
-        sink->OnTextErase();
-        return true;
+      switch (ev.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+          // While composing, the input method erases inside the composition (the field
+          // ignores it).
+          sink->OnTextErase();
+          return true;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+        case SDLK_F1:
+        case SDLK_F11:
+          return false;  // the back key and the window's keys still work
+        default:
+          // Typing keys (space, Return, the arrows) type; they press no game button.
+          return true;
       }
-      return ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER;
     default:
       return false;
   }

@@ -25,7 +25,7 @@ class SdlTextInput {
   SdlTextInput& operator=(const SdlTextInput&) = delete;
 
   // Feeds one event to the field that has the entry; true when it was the field's (typed text,
-  // the composition, or a key a field takes: Backspace, Return), so nothing else acts on it.
+  // the composition, or any key but the back key, F1 and F11), so nothing else acts on it.
   bool Handle(const SDL_Event& ev);
 
  private:
