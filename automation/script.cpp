@@ -150,6 +150,14 @@ std::string ParseLine(std::string_view line, Command& c) {
     c.name = NextWord(rest, &text);
     c.has_text = !text.empty();
     c.text = text;
+  } else if (verb == "compose") {
+    c.kind = CommandKind::Compose;
+    std::string_view text;
+    c.name = NextWord(rest, &text);
+    if (c.name.empty() || text.empty())
+      return "compose takes a text field name and text (usage: compose FIELD TEXT)";
+    c.has_text = true;
+    c.text = text;
   } else if (verb == "move") {
     c.kind = CommandKind::Move;
     if (!(err = count(1, 1, "move N")).empty()) return err;
@@ -337,6 +345,8 @@ std::string_view CommandName(CommandKind k) {
       return "drag";
     case CommandKind::Enter:
       return "enter";
+    case CommandKind::Compose:
+      return "compose";
     case CommandKind::Move:
       return "move";
     case CommandKind::Wait:

@@ -17,6 +17,7 @@ enum class CommandKind {
   Press,       // press HANDLER [N]
   Drag,        // drag NAME X Y
   Enter,       // enter PANEL [TEXT], or enter FIELD TEXT (a text field)
+  Compose,     // compose FIELD TEXT: the input method's composition, not committed
   Move,        // move N
   Wait,        // wait SECONDS
   Settle,      // settle [MAX]

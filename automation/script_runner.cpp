@@ -87,6 +87,9 @@ std::vector<Object*> ShownObjects(Engine& engine) {
   return out;
 }
 
+// The shown object named `name` that carries a text field, or null.
+Object* ShownTextField(Engine& e, std::string_view name);
+
 ScriptProbe* FindScriptProbe(Engine& engine) {
   Scene* s = engine.active_scene();
   if (!s) return nullptr;
@@ -172,6 +175,12 @@ std::string ScriptRunner::RunCommand(const Command& c) {
       break;
     case CommandKind::Drag:
       err = Drag(c);
+      break;
+    case CommandKind::Compose:
+      if (Object* field = ShownTextField(engine_, c.name))
+        err = TypeInto(*field, c, true);
+      else
+        err = fmt::format("compose: no shown text field \"{}\"", c.name);
       break;
     case CommandKind::Enter:
       err = Enter(c);
@@ -331,7 +340,7 @@ std::string ScriptRunner::Drag(const Command& c) {
 }
 
 // The shown object named `name` that carries a text field, or null.
-static Object* ShownTextField(Engine& e, std::string_view name) {
+Object* ShownTextField(Engine& e, std::string_view name) {
   std::vector<Object*> shown;
   for (const auto& s : e.scenes()) CollectShown(s->root(), shown);
   CollectShown(e.persistent_scene().root(), shown);
@@ -340,7 +349,7 @@ static Object* ShownTextField(Engine& e, std::string_view name) {
   return nullptr;
 }
 
-std::string ScriptRunner::TypeInto(Object& field, const Command& c) {
+std::string ScriptRunner::TypeInto(Object& field, const Command& c, bool compose) {
   if (!c.has_text) return fmt::format("enter {}: a text field needs the text to type", c.name);
   TextInput* input = engine_.platform().text_input;
   if (!input) return fmt::format("enter {}: this run has no text input", c.name);
@@ -354,7 +363,10 @@ std::string ScriptRunner::TypeInto(Object& field, const Command& c) {
                          c.name, hit ? "\"" + hit->name() + "\"" : "nothing");
     }
   }
-  input->sink()->OnTextInput(c.text);
+  if (compose)
+    input->sink()->OnTextComposition(c.text, static_cast<int>(Utf8Length(c.text)));
+  else
+    input->sink()->OnTextInput(c.text);
   Frame();
   return {};
 }
