@@ -12,6 +12,7 @@ namespace qm {
 void Toggle::Awake() {
   if (group) {
     group->Join(this);
+    joined_ = group;
     // Two toggles of a group that start on: the later one wins.
     if (is_on) group->NotifyOn(this);
   }
@@ -19,7 +20,8 @@ void Toggle::Awake() {
 }
 
 Toggle::~Toggle() {
-  if (group) group->Leave(this);
+  // Only a group it joined (a scene that never woke may already have freed the group it names).
+  if (joined_) joined_->Leave(this);
 }
 
 void Toggle::ShowMark() {
@@ -43,6 +45,7 @@ void Toggle::OnClick(const PointerEvent&) {
 std::unique_ptr<Component> Toggle::Clone() const {
   auto copy = std::make_unique<Toggle>(*this);
   copy->changed = nullptr;
+  copy->joined_ = nullptr;
   return copy;
 }
 
@@ -56,7 +59,7 @@ std::string Toggle::Describe() const {
 }
 
 ToggleGroup::~ToggleGroup() {
-  for (Toggle* t : toggles_) t->group = nullptr;
+  for (Toggle* t : toggles_) t->group = t->joined_ = nullptr;
 }
 
 void ToggleGroup::Join(Toggle* t) {

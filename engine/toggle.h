@@ -40,7 +40,9 @@ class Toggle : public Component {
   std::string Describe() const override;
 
  private:
+  friend class ToggleGroup;
   void ShowMark();
+  ToggleGroup* joined_ = nullptr;  // the group it joined when it woke
 };
 
 }  // namespace qm

@@ -87,5 +87,15 @@ TEST_F(ToggleTest, TogglesOutliveTheirGroupAndLeaveIt) {
   EXPECT_TRUE(a.IsOn());
 }
 
+TEST_F(ToggleTest, AToggleThatNeverWokeLeavesAGroupThatWentFirstAlone) {
+  // A scene built for a check only: the group's object goes before its child's toggle.
+  auto parent = std::make_unique<Object>("Group", Space::UI);
+  ToggleGroup& g = parent->Add<ToggleGroup>();
+  Toggle& t = parent->CreateChild("Row").Add<Toggle>();
+  t.group = &g;
+  parent.reset();  // ASan: nothing touches the group's freed memory
+  SUCCEED();
+}
+
 }  // namespace
 }  // namespace qm
