@@ -20,7 +20,8 @@ namespace qm::UIQuestionnaire {
 class QuestionnaireBase : public Component {
  public:
   using LineData = UIQuestionnaire::LineData;
-  // What references to any questionnaire name (the game's is AppliQuestionnaire).
+  // The type a reference to a questionnaire asks for (any subclass: the game has
+  // AppliQuestionnaire).
   static constexpr std::string_view kTypeName = "QuestionnaireBase";
 
   // Where the definition lies under the fallback root, and how long its download may take.
