@@ -1,6 +1,8 @@
 // Copies of a template object: a deep copy of an object tree (names, transforms, shown states and
 // components) made under a parent of the running scene, woken as a loaded scene's objects are.
-// References inside the template lead to the copies; references outside it stay shared.
+// References inside the template lead to the copies; references outside it stay shared. Event
+// lists are copied as bound, so their calls keep their targets: parts of a template find each
+// other through the tree (a choice widget its toggles), not through calls.
 #pragma once
 
 #include <string>
