@@ -170,6 +170,7 @@ bool App::Init() {
                                               .video = &video_,
                                               .renderer = nullptr,
                                               .frame_capture = capture,
+                                              .text_input = &text_input_,
                                               .services = &services_});
   engine_->SetSceneBuilder(
       [this](Engine& e, const std::string& name) { return BuildScene(e, name); });

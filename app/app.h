@@ -83,6 +83,8 @@ class App {
   // does not wait for it; this runs at the end of every frame); with `wait`, waits for it.
   void AttachAudioWhenOpen(bool wait);
   HeadlessHost& host() { return host_; }
+  // Where text fields type: scripts feed it headless; a window hooks SDL's text input in.
+  TextInput& text_input() { return text_input_; }
   LitehtmlWebViews& webviews() { return webviews_; }
   PreferenceStore& prefs() { return *prefs_; }
   // Valid after Init: the simulated ad network (the ad mediation, attribution and consent).
@@ -108,6 +110,7 @@ class App {
   std::unique_ptr<Audio> real_audio_;  // the sound card, windowed runs only
   std::future<std::unique_ptr<Audio>> audio_opening_;
   HeadlessHost host_;
+  TextInput text_input_;
   CurlHttp http_;
   LitehtmlWebViews webviews_{&http_, &host_};  // pages through http_, links to host_
   std::unique_ptr<SimAdNetwork> ad_network_;   // settings from content/config/ads.yaml

@@ -8,6 +8,7 @@
 #include "locks/lock_components.h"
 #include "net/net_components.h"
 #include "social/social_components.h"
+#include "questionnaire/questionnaire_components.h"
 #include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
 
@@ -30,6 +31,7 @@ void RegisterAllComponents(ComponentRegistry& r) {
   RegisterAdStartComponents(r);
   RegisterAdsComponents(r);
   RegisterSocialComponents(r);
+  RegisterQuestionnaireComponents(r);
   // Game subsystems register here, one call each (core, stages, flow, fades, sound, net, ...).
 }
 

@@ -20,6 +20,7 @@
 #include "backends/sdl/letterbox.h"
 #include "backends/sdl/offscreen.h"
 #include "backends/sdl/sdl_renderer.h"
+#include "backends/sdl/sdl_text_input.h"
 #include "backends/sdl/window_renderer.h"
 #include "core/btn_manager.h"
 #include "core/game_manager.h"
@@ -216,6 +217,15 @@ class Window {
   Vec2 ToReference(float wx, float wy) const {
     return WindowToReference(lb_, wx * dpi_x_, wy * dpi_y_);
   }
+  // A rectangle of the reference screen (centre and size) in window coordinates.
+  SDL_Rect ToWindowRect(Vec2 center, Vec2 size) const {
+    const float sx = dpi_x_ > 0 ? lb_.scale / dpi_x_ : lb_.scale;
+    const float sy = dpi_y_ > 0 ? lb_.scale / dpi_y_ : lb_.scale;
+    const float ox = lb_.x / (dpi_x_ > 0 ? dpi_x_ : 1), oy = lb_.y / (dpi_y_ > 0 ? dpi_y_ : 1);
+    return {static_cast<int>(ox + (center.x - size.x / 2) * sx),
+            static_cast<int>(oy + (center.y - size.y / 2) * sy), static_cast<int>(size.x * sx),
+            static_cast<int>(size.y * sy)};
+  }
   Vec2 FingerToReference(float nx, float ny) const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -349,7 +359,15 @@ int RunWindowed(App& app, std::ostream& out, std::ostream& err, const WindowedHo
   bool running = true;
   bool overlay = false;
   PointerFeed feed;
+  // Text fields type through SDL's text input and the input method while they have the focus.
+  SdlTextInput text_entry(
+      app.text_input(), [&win](Vec2 c, Vec2 s) { return win.ToWindowRect(c, s); },
+      [&win](std::string_view text, float px) { return win.renderer().MeasureLine(text, px); });
   auto handle = [&](const SDL_Event& ev, Engine* e) {
+    if (text_entry.Handle(ev)) {
+      win.dirty = true;
+      return;
+    }
     switch (ev.type) {
       case SDL_QUIT:
         running = false;

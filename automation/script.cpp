@@ -82,6 +82,7 @@ const std::map<std::string_view, ExpectForm>& ExpectTable() {
       {"shown", {ExpectKind::Shown, "expect shown NAME", ExpectForm::Name}},
       {"hidden", {ExpectKind::Hidden, "expect hidden NAME", ExpectForm::Name}},
       {"text", {ExpectKind::Text, "expect text SUBSTRING", ExpectForm::Rest}},
+      {"label", {ExpectKind::Label, "expect label NAME SUBSTRING", ExpectForm::KeyValue}},
       {"pref", {ExpectKind::Pref, "expect pref KEY VALUE", ExpectForm::KeyValue}},
       {"no-pref", {ExpectKind::NoPref, "expect no-pref KEY", ExpectForm::Name}},
       {"sound", {ExpectKind::Sound, "expect sound NAME", ExpectForm::Name}},
@@ -143,10 +144,19 @@ std::string ParseLine(std::string_view line, Command& c) {
   } else if (verb == "enter") {
     c.kind = CommandKind::Enter;
     if (args.empty())
-      return "enter takes a panel name and optional text (usage: enter PANEL [TEXT])";
+      return "enter takes a panel or text field name and text (usage: enter PANEL [TEXT] or enter "
+             "FIELD TEXT)";
     std::string_view text;
     c.name = NextWord(rest, &text);
     c.has_text = !text.empty();
+    c.text = text;
+  } else if (verb == "compose") {
+    c.kind = CommandKind::Compose;
+    std::string_view text;
+    c.name = NextWord(rest, &text);
+    if (c.name.empty() || text.empty())
+      return "compose takes a text field name and text (usage: compose FIELD TEXT)";
+    c.has_text = true;
     c.text = text;
   } else if (verb == "move") {
     c.kind = CommandKind::Move;
@@ -335,6 +345,8 @@ std::string_view CommandName(CommandKind k) {
       return "drag";
     case CommandKind::Enter:
       return "enter";
+    case CommandKind::Compose:
+      return "compose";
     case CommandKind::Move:
       return "move";
     case CommandKind::Wait:

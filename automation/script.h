@@ -16,7 +16,8 @@ enum class CommandKind {
   TapAt,       // tap-at X Y
   Press,       // press HANDLER [N]
   Drag,        // drag NAME X Y
-  Enter,       // enter PANEL [TEXT]
+  Enter,       // enter PANEL [TEXT], or enter FIELD TEXT (a text field)
+  Compose,     // compose FIELD TEXT: the input method's composition, not committed
   Move,        // move N
   Wait,        // wait SECONDS
   Settle,      // settle [MAX]
@@ -41,6 +42,7 @@ enum class ExpectKind {
   Shown,
   Hidden,
   Text,
+  Label,  // the label of the shown object NAME holds the text
   Pref,
   NoPref,
   Sound,

@@ -12,6 +12,7 @@
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/tap_area.h"
+#include "engine/text_field.h"
 #include "engine/video_player.h"
 
 namespace qm {
@@ -85,6 +86,9 @@ std::vector<Object*> ShownObjects(Engine& engine) {
   CollectShown(engine.persistent_scene().root(), out);
   return out;
 }
+
+// The shown object named `name` that carries a text field, or null.
+Object* ShownTextField(Engine& e, std::string_view name);
 
 ScriptProbe* FindScriptProbe(Engine& engine) {
   Scene* s = engine.active_scene();
@@ -171,6 +175,12 @@ std::string ScriptRunner::RunCommand(const Command& c) {
       break;
     case CommandKind::Drag:
       err = Drag(c);
+      break;
+    case CommandKind::Compose:
+      if (Object* field = ShownTextField(engine_, c.name))
+        err = TypeInto(*field, c, true);
+      else
+        err = fmt::format("compose: no shown text field \"{}\"", c.name);
       break;
     case CommandKind::Enter:
       err = Enter(c);
@@ -329,7 +339,40 @@ std::string ScriptRunner::Drag(const Command& c) {
   return {};
 }
 
+// The shown object named `name` that carries a text field, or null.
+Object* ShownTextField(Engine& e, std::string_view name) {
+  std::vector<Object*> shown;
+  for (const auto& s : e.scenes()) CollectShown(s->root(), shown);
+  CollectShown(e.persistent_scene().root(), shown);
+  for (Object* o : shown)
+    if (o->name() == name && o->Get<TextField>()) return o;
+  return nullptr;
+}
+
+std::string ScriptRunner::TypeInto(Object& field, const Command& c, bool compose) {
+  if (!c.has_text) return fmt::format("enter {}: a text field needs the text to type", c.name);
+  TextInput* input = engine_.platform().text_input;
+  if (!input) return fmt::format("enter {}: this run has no text input", c.name);
+  auto* f = field.Get<TextField>();
+  if (input->sink() != f) {
+    // Focused the way a player does it: a tap through the normal hit test.
+    TapAt(engine_.ScreenCenterOf(field));
+    if (input->sink() != f) {
+      Object* hit = engine_.HitTest(engine_.ScreenCenterOf(field));
+      return fmt::format("enter {}: the field did not take the focus (a tap there reaches {})",
+                         c.name, hit ? "\"" + hit->name() + "\"" : "nothing");
+    }
+  }
+  if (compose)
+    input->sink()->OnTextComposition(c.text, static_cast<int>(Utf8Length(c.text)));
+  else
+    input->sink()->OnTextInput(c.text);
+  Frame();
+  return {};
+}
+
 std::string ScriptRunner::Enter(const Command& c) {
+  if (Object* field = ShownTextField(engine_, c.name)) return TypeInto(*field, c);
   ScriptProbe* p = Probe();
   if (!p) return NoController();
   std::string error;
@@ -458,6 +501,20 @@ std::string ScriptRunner::Expect(const Command& c) {
       }
       if (text.find(c.text) != std::string::npos) return {};
       return fmt::format("message is \"{}\"", text);
+    }
+    case ExpectKind::Label: {
+      std::vector<Object*> shown;
+      for (const auto& sc : engine_.scenes()) CollectShown(sc->root(), shown);
+      CollectShown(engine_.persistent_scene().root(), shown);
+      std::vector<std::string> seen;
+      for (Object* o : shown)
+        if (o->name() == name)
+          if (auto* l = o->Get<Label>()) {
+            if (l->PlainText().find(c.text) != std::string::npos) return {};
+            seen.push_back(l->PlainText());
+          }
+      if (seen.empty()) return fmt::format("no shown object \"{}\" with a label", name);
+      return fmt::format("the label of \"{}\" is \"{}\"", name, fmt::join(seen, "\", \""));
     }
     case ExpectKind::Pref:
     case ExpectKind::NoPref: {

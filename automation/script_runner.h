@@ -98,6 +98,9 @@ class ScriptRunner {
   std::string Press(const std::string& handler, int index);
   std::string Drag(const Command& c);
   std::string Enter(const Command& c);
+  // `enter FIELD TEXT` on a text field: focuses it with a tap, then types TEXT (`compose`:
+  // shows TEXT as the input method's composition instead, with its cursor at the end).
+  std::string TypeInto(Object& field, const Command& c, bool compose = false);
   std::string Settle(double max_seconds);
   std::string Ads(const Command& c);
   std::string Expect(const Command& c);

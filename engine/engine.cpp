@@ -5,6 +5,7 @@
 #include "engine/debug.h"
 #include "engine/graphics.h"
 #include "engine/image_view.h"
+#include "engine/scroll_view.h"
 #include "engine/tap_area.h"
 #include "engine/tween.h"
 #include "engine/video_player.h"
@@ -21,15 +22,48 @@ void WalkShown(Object& o, F&& f) {
   for (const auto& c : o.children()) WalkShown(*c, f);
 }
 
-// Depth-first walk over shown drawable objects, with the depth of the nearest UI panel above.
+// The rectangle of the reference screen that scroll views above an object leave visible.
+struct ClipRect {
+  bool on = false;
+  Vec2 min, max;
+  bool Contains(Vec2 p) const {
+    return !on || (p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y);
+  }
+};
+
+// The clip of `o` inside `outer`: narrowed by a scroll view on it.
+ClipRect ClipOf(const Object& o, ClipRect outer) {
+  if (!(o.traits() & Component::kClip)) return outer;
+  const auto* sv = o.Get<ScrollView>();
+  if (!sv) return outer;
+  const Vec2 c = sv->ScreenCenter(), s = sv->ScreenSize();
+  const Vec2 lo{c.x - s.x / 2, c.y - s.y / 2}, hi{c.x + s.x / 2, c.y + s.y / 2};
+  if (!outer.on) return {true, lo, hi};
+  return {true,
+          {std::max(lo.x, outer.min.x), std::max(lo.y, outer.min.y)},
+          {std::min(hi.x, outer.max.x), std::min(hi.y, outer.max.y)}};
+}
+
+// Depth-first walk over shown drawable objects, with the depth of the nearest UI panel above and
+// the clip of the scroll views above.
 template <class F>
-void WalkDrawable(Object& o, int depth, F& f) {
+void WalkDrawable(Object& o, int depth, ClipRect clip, F& f) {
   if (!o.active_self() || o.destroyed()) return;
   const uint32_t traits = o.traits();
   if (traits & Component::kPanel)
     if (const auto* panel = o.Get<UIPanel>()) depth = panel->depth;
-  if (traits & Component::kDrawable) f(o, depth);
-  for (const auto& c : o.children()) WalkDrawable(*c, depth, f);
+  clip = ClipOf(o, clip);
+  if (traits & Component::kDrawable) f(o, depth, clip);
+  for (const auto& c : o.children()) WalkDrawable(*c, depth, clip, f);
+}
+
+// Depth-first walk over shown objects with the clip of the scroll views above.
+template <class F>
+void WalkShownClipped(Object& o, ClipRect clip, F& f) {
+  if (!o.active_self() || o.destroyed()) return;
+  clip = ClipOf(o, clip);
+  f(o, clip);
+  for (const auto& c : o.children()) WalkShownClipped(*c, clip, f);
 }
 
 template <class F>
@@ -492,23 +526,21 @@ Object* Engine::HitTest2D(Vec2 screen) const {
   const Vec2 u = ScreenToUI(screen);
   Object* best = nullptr;
   int best_depth = 0;
-  auto test = [&](Object& root) {
-    WalkShown(root, [&](Object& o) {
-      if (o.space() != Space::UI || !(o.traits() & Component::kTap2D)) return;
-      auto* t = o.Get<TapArea2D>();
-      if (!t || !t->enabled) return;
-      const Vec3 p = o.WorldPosition();
-      const Vec3 sc = o.WorldScale();
-      const Vec2 c{p.x + t->offset.x * sc.x, p.y + t->offset.y * sc.y};
-      if (!Contains(c, {t->size.x * sc.x, t->size.y * sc.y}, u)) return;
-      if (!best || t->depth >= best_depth) {
-        best = &o;
-        best_depth = t->depth;
-      }
-    });
+  auto visit = [&](Object& o, const ClipRect& clip) {
+    if (o.space() != Space::UI || !(o.traits() & Component::kTap2D)) return;
+    auto* t = o.Get<TapArea2D>();
+    if (!t || !t->enabled || !clip.Contains(screen)) return;
+    const Vec3 p = o.WorldPosition();
+    const Vec3 sc = o.WorldScale();
+    const Vec2 c{p.x + t->offset.x * sc.x, p.y + t->offset.y * sc.y};
+    if (!Contains(c, {t->size.x * sc.x, t->size.y * sc.y}, u)) return;
+    if (!best || t->depth >= best_depth) {
+      best = &o;
+      best_depth = t->depth;
+    }
   };
-  for (const auto& s : scenes_) test(s->root());
-  test(persistent_->root());
+  for (const auto& s : scenes_) WalkShownClipped(s->root(), ClipRect{}, visit);
+  WalkShownClipped(persistent_->root(), ClipRect{}, visit);
   return best;
 }
 
@@ -557,7 +589,7 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
   std::vector<Key> world, ui;
   const Camera& cam = main_camera();
   const float k = reference_screen.y / (2 * cam.ortho_size);
-  auto draw = [&](Object& o, int depth) {
+  auto draw = [&](Object& o, int depth, const ClipRect& clip) {
     const auto* sp = o.Get<Sprite>();
     const auto* lb = o.Get<Label>();
     const auto* vp = (o.traits() & Component::kImage) ? o.Get<VideoPlayer>() : nullptr;
@@ -576,6 +608,15 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
       d.size = {size.x * sc.x * unit, size.y * sc.y * unit};
       d.rotation = o.local_rotation.z;
       d.color.a *= a;
+      if (clip.on) {
+        // Wholly outside its scroll view: not drawn at all.
+        if (center.x + d.size.x / 2 < clip.min.x || center.x - d.size.x / 2 > clip.max.x ||
+            center.y + d.size.y / 2 < clip.min.y || center.y - d.size.y / 2 > clip.max.y)
+          return;
+        d.clipped = true;
+        d.clip_min = clip.min;
+        d.clip_max = clip.max;
+      }
       if (!is_ui) {
         // Cull what lies outside the view (locations and close-ups parked off screen).
         if (center.x + d.size.x / 2 < 0 || center.x - d.size.x / 2 > reference_screen.x ||
@@ -629,8 +670,8 @@ std::vector<DrawItem> Engine::BuildDrawList() const {
     }
   };
   // Depth first over shown objects, carrying the depth of the nearest panel above.
-  for (const auto& s : scenes_) WalkDrawable(s->root(), 0, draw);
-  WalkDrawable(persistent_->root(), 0, draw);
+  for (const auto& s : scenes_) WalkDrawable(s->root(), 0, ClipRect{}, draw);
+  WalkDrawable(persistent_->root(), 0, ClipRect{}, draw);
   std::sort(world.begin(), world.end(), [](const Key& a, const Key& b) {
     if (a.z != b.z) return a.z > b.z;  // farther first
     if (a.order != b.order) return a.order < b.order;

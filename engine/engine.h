@@ -106,6 +106,9 @@ class Engine {
   Object* Raycast3D(Vec2 screen) const;
   // 2D first, then the ray: what a tap at this point reaches.
   Object* HitTest(Vec2 screen) const;
+  // The press in progress ends here: the object it went down on gets no drag, up or click (a
+  // scroll view that took the gesture).
+  void CancelPress() { pressed_ = nullptr; }
 
   // --- coordinates ---
   Vec2 reference_screen{1080, 1920};

@@ -31,6 +31,7 @@ class Sprite : public Component {
   }
 
   std::string_view TypeName() const override { return "Sprite"; }
+  std::unique_ptr<Component> Clone() const override { return CopyComponent(*this); }
   uint32_t Traits() const override { return kDrawable; }
   std::string Describe() const override;
 };
@@ -61,6 +62,7 @@ class Label : public Component {
   std::string PlainText() const;
 
   std::string_view TypeName() const override { return "Label"; }
+  std::unique_ptr<Component> Clone() const override { return CopyComponent(*this); }
   uint32_t Traits() const override { return kDrawable; }
   std::string Describe() const override;
 };
@@ -73,6 +75,7 @@ class UIPanel : public Component {
   static constexpr std::string_view kTypeName = "UIPanel";
   int depth = 0;
   std::string_view TypeName() const override { return kTypeName; }
+  std::unique_ptr<Component> Clone() const override { return CopyComponent(*this); }
   uint32_t Traits() const override { return kPanel; }
   std::string Describe() const override;
 };

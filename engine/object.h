@@ -19,6 +19,7 @@ class Object;
 class Scene;
 class Engine;
 class ImmediateGui;
+class CloneMap;
 
 // Which plane an object lives on: the town (world units, seen by the main camera) or the
 // user-interface plane (reference-screen pixels, origin at the centre, y up).
@@ -46,7 +47,9 @@ class Component {
     kDrawable = 16,
     kImage = 32,  // draws pixels of its own (a video player)
     kPanel = 64,  // a UIPanel: sorts what is drawn under it
+    kClip = 128,  // a ScrollView: clips what is drawn and tapped under it
   };
+  Component() = default;
   virtual ~Component() = default;
   Object& owner() const { return *owner_; }
   Engine& engine() const;
@@ -76,14 +79,32 @@ class Component {
   // The immediate-mode drawing pass, for components registered with Engine::RegisterGui.
   virtual void DrawImmediate(ImmediateGui&) {}
 
+  // A copy for a copied object tree (engine/instantiate.h), not yet attached; null when the type
+  // cannot be copied. References in the copy still point where this one's do until Remap.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Once the whole tree is copied: points the references that lead into the copied tree at
+  // their copies (references outside it stay).
+  virtual void Remap(const CloneMap&) {}
+
   // One line describing the component's state, for dumps.
   virtual std::string Describe() const { return {}; }
   virtual std::string_view TypeName() const = 0;
+
+ protected:
+  // For Clone: the copy belongs to no object until it is attached.
+  Component(const Component&) : owner_(nullptr) {}
+  Component& operator=(const Component&) = delete;
 
  private:
   friend class Object;
   Object* owner_ = nullptr;
 };
+
+// Clone() for a copyable component type T: a plain copy of its fields.
+template <class T>
+std::unique_ptr<Component> CopyComponent(const T& self) {
+  return std::make_unique<T>(self);
+}
 
 class Object {
  public:

@@ -16,6 +16,7 @@ class TapArea2D : public Component {
   int depth = 0;  // higher is on top
   bool enabled = true;
   std::string_view TypeName() const override { return "TapArea2D"; }
+  std::unique_ptr<Component> Clone() const override { return CopyComponent(*this); }
   uint32_t Traits() const override { return kTap2D; }
   std::string Describe() const override;
 };
@@ -38,6 +39,7 @@ class Button : public Component {
   EventList on_click;
   void OnClick(const PointerEvent&) override { on_click.Invoke(); }
   std::string_view TypeName() const override { return "Button"; }
+  std::unique_ptr<Component> Clone() const override { return CopyComponent(*this); }
   std::string Describe() const override;
 };
 

@@ -7,8 +7,12 @@
 #include "engine/graphics.h"
 #include "engine/grid_layout.h"
 #include "engine/image_view.h"
+#include "engine/scroll_view.h"
 #include "engine/sprite_switcher.h"
 #include "engine/tap_area.h"
+#include "engine/text_field.h"
+#include "engine/toggle.h"
+#include "engine/toggle_group.h"
 #include "engine/tween.h"
 #include "engine/video_player.h"
 #include "loader/binder.h"
@@ -88,6 +92,41 @@ struct Tap3DFields {
 
 struct ButtonFields {
   static void Bind(Button& t, Binder& b) { b.Events("on_click", t.on_click); }
+};
+
+struct ToggleFields {
+  static void Bind(Toggle& t, Binder& b) {
+    b.Field("is_on", t.is_on);
+    b.Ref("checkmark", t.checkmark);
+    b.Ref("group", t.group);
+    b.Events("on_changed", t.on_changed);
+  }
+};
+
+struct ToggleGroupFields {
+  static void Bind(ToggleGroup& g, Binder& b) { b.Field("allow_switch_off", g.allow_switch_off); }
+};
+
+struct TextFieldFields {
+  static void Bind(TextField& f, Binder& b) {
+    b.Ref("label", f.label);
+    b.Ref("placeholder", f.placeholder);
+    b.Field("max_length", f.max_length);
+    b.Events("on_changed", f.on_changed);
+    b.Verify([&f, line = b.Line()](SceneCheck& check) {
+      if (f.max_length < 1)
+        check.Report(line,
+                     fmt::format("TextField: max_length must be at least 1, not {}", f.max_length));
+    });
+  }
+};
+
+struct ScrollViewFields {
+  static void Bind(ScrollView& s, Binder& b) {
+    b.Field("size", s.size);
+    b.Ref("content", s.content);
+    b.Field("content_height", s.content_height);
+  }
 };
 
 struct ContactFields {
@@ -198,6 +237,17 @@ void RegisterEngineComponents(ComponentRegistry& r) {
   r.Method<Label>(
       "Label", "SetVisible", [](Label& l, const std::string& a) { l.visible = a == "true"; },
       BoolArg);
+
+  r.Register<Toggle>("Toggle", &ToggleFields::Bind);
+  r.Method<Toggle>(
+      "Toggle", "Set", [](Toggle& t, const std::string& a) { t.Set(a == "true"); }, BoolArg);
+  r.Register<ToggleGroup>("ToggleGroup", &ToggleGroupFields::Bind);
+  r.Register<TextField>("TextField", &TextFieldFields::Bind);
+  r.Method<TextField>("TextField", "SetText",
+                      [](TextField& f, const std::string& a) { f.SetText(a); });
+  r.Method<TextField>(
+      "TextField", "Focus", [](TextField& f, const std::string&) { f.Focus(); }, NoArg);
+  r.Register<ScrollView>("ScrollView", &ScrollViewFields::Bind);
 
   r.Register<VideoPlayer>("VideoPlayer", &VideoFields::Bind);
   r.Method<VideoPlayer>(

@@ -184,6 +184,14 @@ ObjectRecord ParseObject(const Value& v, const Ctx& c) {
       ShortComponent(x, k, "Button", o, c);
     } else if (k == "contact") {
       ShortComponent(x, k, "ContactArea", o, c);
+    } else if (k == "toggle") {
+      ShortComponent(x, k, "Toggle", o, c);
+    } else if (k == "toggle_group") {
+      ShortComponent(x, k, "ToggleGroup", o, c);
+    } else if (k == "text_field") {
+      ShortComponent(x, k, "TextField", o, c);
+    } else if (k == "scroll_view") {
+      ShortComponent(x, k, "ScrollView", o, c);
     } else if (k == "tweens") {
       if (!x.IsSeq()) {
         c.Report(x.line, fmt::format("'tweens' of '{}' must be a list", o.name));

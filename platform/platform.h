@@ -12,6 +12,7 @@
 #include "platform/renderer.h"
 #include "platform/service_config.h"
 #include "platform/sound_backend.h"
+#include "platform/text_input.h"
 #include "platform/video.h"
 #include "platform/webview.h"
 
@@ -33,6 +34,7 @@ struct Platform {
   VideoDecoder* video = nullptr;            // null: video objects show nothing
   Renderer* renderer = nullptr;             // null when nothing is drawn (headless)
   FrameCapture* frame_capture = nullptr;    // null: the frame's pixels cannot be read
+  TextInput* text_input = nullptr;          // null: text fields take no focus
   const ServiceConfig* services = nullptr;  // null: no servers configured (nothing is sent)
 };
 

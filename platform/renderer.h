@@ -51,6 +51,9 @@ struct DrawItem {
   float font_size = 0;  // labels: reference pixels
   int alignment = 0;    // labels: 0 left, 1 centre, 2 right
   enum Kind : uint8_t { Sprite, Label, Fill, Image } kind = Sprite;
+  // Drawn only inside this rectangle of the reference screen (a scroll view's), when set.
+  bool clipped = false;
+  Vec2 clip_min, clip_max;
   // Images: straight RGBA pixels, rows top down, owned by the object drawn (valid until the next
   // frame); one texture is kept per image_id, and refilled only when image_serial changes.
   const uint8_t* pixels = nullptr;

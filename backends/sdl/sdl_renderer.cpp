@@ -510,7 +510,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   bool covered = false;
   std::vector<DrawItem> covers;
   for (const DrawItem& d : items)
-    if (d.kind == DrawItem::Sprite && !d.material && d.color.a >= 0.999f &&
+    if (d.kind == DrawItem::Sprite && !d.material && !d.clipped && d.color.a >= 0.999f &&
         std::abs(d.rotation) <= 0.01f && d.center.x - d.size.x / 2 <= 0.5f &&
         d.center.y - d.size.y / 2 <= 0.5f && d.center.x + d.size.x / 2 >= ref_.x - 0.5f &&
         d.center.y + d.size.y / 2 >= ref_.y - 0.5f)
@@ -519,7 +519,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
   if (!covers.empty()) Prepare({covers.back()}, 0);
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& d = items[i];
-    if (d.kind != DrawItem::Sprite || d.material || d.color.a < 0.999f ||
+    if (d.kind != DrawItem::Sprite || d.material || d.clipped || d.color.a < 0.999f ||
         std::abs(d.rotation) > 0.01f)
       continue;
     if (d.center.x - d.size.x / 2 > 0.5f || d.center.y - d.size.y / 2 > 0.5f ||
@@ -539,9 +539,30 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     SDL_RenderClear(r_);
   }
   Prepare(items, first);
+  // Items under a scroll view draw inside its rectangle only.
+  bool clipping = false;
+  SDL_Rect clip_now{};
+  auto clip_to = [&](const DrawItem& d) {
+    if (!d.clipped) {
+      if (clipping) SDL_RenderSetClipRect(r_, nullptr);
+      clipping = false;
+      return;
+    }
+    const int x0 = static_cast<int>(std::floor(d.clip_min.x * scale_));
+    const int y0 = static_cast<int>(std::floor(d.clip_min.y * scale_));
+    const SDL_Rect rc{x0, y0, static_cast<int>(std::ceil(d.clip_max.x * scale_)) - x0,
+                      static_cast<int>(std::ceil(d.clip_max.y * scale_)) - y0};
+    if (clipping && rc.x == clip_now.x && rc.y == clip_now.y && rc.w == clip_now.w &&
+        rc.h == clip_now.h)
+      return;
+    SDL_RenderSetClipRect(r_, &rc);
+    clipping = true;
+    clip_now = rc;
+  };
   for (size_t i = first; i < items.size(); ++i) {
     const DrawItem& d = items[i];
     if (d.color.a <= 0.002f) continue;
+    clip_to(d);
     if (d.kind == DrawItem::Label) {
       DrawLabel(d);
       continue;
@@ -618,6 +639,7 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
       DrawLabel(cap);
     }
   }
+  if (clipping) SDL_RenderSetClipRect(r_, nullptr);
   prepared_.clear();
   SDL_RenderFlush(r_);  // SDL queues the copies; draw them now, so Draw's time is the drawing
   // The textures of images not drawn for a while (a video left behind) go.

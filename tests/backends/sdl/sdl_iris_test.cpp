@@ -1,6 +1,7 @@
 // The renderer's iris material and filled rectangles: the cover is drawn around a round hole whose
 // radius is "_Range" x half the sprite's diagonal, so 1 shows everything under it and 0 nothing;
-// a fill tints what is under it by its alpha. Read back from a software target.
+// a fill tints what is under it by its alpha; a clipped item (a scroll view's) draws only inside
+// its clip rectangle. Read back from a software target.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -126,6 +127,34 @@ TEST_F(SdlIris, ReleaseUnusedDropsWhatTheLastFrameDidNotDraw) {
   r_->ReleaseUnused();
   EXPECT_LT(r_->stats.pictures_cached, before);
   EXPECT_EQ(r_->stats.pictures_cached, 1u);  // red at 100x100, drawn last
+}
+
+TEST_F(SdlIris, AClippedItemDrawsOnlyInsideItsRectangle) {
+  DrawItem back;
+  back.name = "black";
+  back.center = {kSide / 2, kSide / 2};
+  back.size = {kSide, kSide};
+  // A full-screen red picture and a full-screen fill, both clipped to the middle band.
+  DrawItem red = back;
+  red.name = "red";
+  red.clipped = true;
+  red.clip_min = {50, 50};
+  red.clip_max = {150, 150};
+  DrawItem after = back;  // unclipped again: drawn everywhere it covers
+  after.kind = DrawItem::Fill;
+  after.color = {0, 0, 1, 1};
+  after.size = {20, 20};
+  after.center = {10, 10};
+  for (int i = 0; i < 3; ++i) r_->Draw({back, red, after});
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(r_->ReadPixels(&px, &w, &h));
+  EXPECT_TRUE(Red(At(px, 100, 100)));
+  EXPECT_TRUE(Red(At(px, 55, 145)));
+  EXPECT_TRUE(Black(At(px, 40, 100)));
+  EXPECT_TRUE(Black(At(px, 100, 160)));
+  EXPECT_TRUE(Black(At(px, 190, 190)));
+  EXPECT_EQ(At(px, 5, 5) & 0xFFFFFF, 0x0000FFu) << "the clip ends with the clipped items";
 }
 
 }  // namespace
