@@ -7,8 +7,8 @@
 #include "flow/flow_components.h"
 #include "locks/lock_components.h"
 #include "net/net_components.h"
-#include "social/social_components.h"
 #include "questionnaire/questionnaire_components.h"
+#include "social/social_components.h"
 #include "sound/sound_shortcuts.h"
 #include "stages/stage_components.h"
 
