@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "backends/simads/sim_ads_config.h"
@@ -121,6 +122,23 @@ std::string ParseLine(std::string_view line, Command& c) {
       return fmt::format("{}: {} must be a number, got \"{}\"", verb, what, args[i]);
     return {};
   };
+  auto coordinate = [&](size_t i, const char* what, double* out) -> std::string {
+    if (std::string e = number(i, what, out); !e.empty()) return e;
+    if (std::fabs(*out) > kMaxCoordinate)
+      return fmt::format("{}: {} must be from -{:g} to {:g}, got {}", verb, what, kMaxCoordinate,
+                         kMaxCoordinate, args[i]);
+    return {};
+  };
+  auto seconds = [&](size_t i, const char* what, double* out) -> std::string {
+    if (std::string e = number(i, what, out); !e.empty()) return e;
+    if (*out > kMaxSeconds)
+      return fmt::format("{}: {} must be at most {:g} seconds, got {}", verb, what, kMaxSeconds,
+                         args[i]);
+    return {};
+  };
+  auto index = [&](std::string_view arg, int* out) {
+    return ParseInt(arg, out) && *out >= 0 && *out <= kMaxIndex;
+  };
   std::string err;
   if (verb == "tap") {
     c.kind = CommandKind::Tap;
@@ -129,18 +147,21 @@ std::string ParseLine(std::string_view line, Command& c) {
   } else if (verb == "tap-at") {
     c.kind = CommandKind::TapAt;
     if (!(err = count(2, 2, "tap-at X Y")).empty()) return err;
-    if (!(err = number(0, "X", &c.x)).empty() || !(err = number(1, "Y", &c.y)).empty()) return err;
+    if (!(err = coordinate(0, "X", &c.x)).empty() || !(err = coordinate(1, "Y", &c.y)).empty())
+      return err;
   } else if (verb == "press") {
     c.kind = CommandKind::Press;
     if (!(err = count(1, 2, "press HANDLER [N]")).empty()) return err;
     c.name = args[0];
-    if (args.size() == 2 && (!ParseInt(args[1], &c.number) || c.number < 0))
-      return fmt::format("press: N must be a whole number from 0, got \"{}\"", args[1]);
+    if (args.size() == 2 && !index(args[1], &c.number))
+      return fmt::format("press: N must be a whole number from 0 to {}, got \"{}\"", kMaxIndex,
+                         args[1]);
   } else if (verb == "drag") {
     c.kind = CommandKind::Drag;
     if (!(err = count(3, 3, "drag NAME X Y")).empty()) return err;
     c.name = args[0];
-    if (!(err = number(1, "X", &c.x)).empty() || !(err = number(2, "Y", &c.y)).empty()) return err;
+    if (!(err = coordinate(1, "X", &c.x)).empty() || !(err = coordinate(2, "Y", &c.y)).empty())
+      return err;
   } else if (verb == "enter") {
     c.kind = CommandKind::Enter;
     if (args.empty())
@@ -161,36 +182,37 @@ std::string ParseLine(std::string_view line, Command& c) {
   } else if (verb == "move") {
     c.kind = CommandKind::Move;
     if (!(err = count(1, 1, "move N")).empty()) return err;
-    if (!ParseInt(args[0], &c.number) || c.number < 0)
-      return fmt::format("move: N must be a location number, got \"{}\"", args[0]);
+    if (!index(args[0], &c.number))
+      return fmt::format("move: N must be a location number from 0 to {}, got \"{}\"", kMaxIndex,
+                         args[0]);
   } else if (verb == "wait") {
     c.kind = CommandKind::Wait;
     if (!(err = count(1, 1, "wait SECONDS")).empty()) return err;
-    if (!(err = number(0, "SECONDS", &c.seconds)).empty()) return err;
+    if (!(err = seconds(0, "SECONDS", &c.seconds)).empty()) return err;
     if (c.seconds < 0) return fmt::format("wait: SECONDS must not be negative, got {}", args[0]);
   } else if (verb == "settle") {
     c.kind = CommandKind::Settle;
     if (!(err = count(0, 1, "settle [MAX]")).empty()) return err;
     c.seconds = 30;
     if (args.size() == 1) {
-      if (!(err = number(0, "MAX", &c.seconds)).empty()) return err;
+      if (!(err = seconds(0, "MAX", &c.seconds)).empty()) return err;
       if (c.seconds <= 0) return fmt::format("settle: MAX must be above 0, got {}", args[0]);
     }
   } else if (verb == "until") {
     // until MAX expect ...: the check as `expect` parses it, with a limit in seconds.
     std::string_view check;
     const std::string_view max = NextWord(rest, &check);
-    double seconds = 0;
-    if (max.empty() || !ParseNumber(max, &seconds) || !(seconds > 0 && seconds <= 600))
+    double limit = 0;
+    if (max.empty() || !ParseNumber(max, &limit) || !(limit > 0 && limit <= kMaxSeconds))
       return fmt::format(
-          "until: MAX must be a number of seconds above 0 and at most 600, got "
+          "until: MAX must be a number of seconds above 0 and at most {:g}, got "
           "\"{}\" (usage: until MAX expect WHAT ...)",
-          max);
+          kMaxSeconds, max);
     std::string_view after;
     if (NextWord(check, &after) != "expect") return "usage: until MAX expect WHAT ...";
     if (!(err = ParseLine(check, c)).empty()) return err;
     c.kind = CommandKind::Until;
-    c.seconds = seconds;
+    c.seconds = limit;
   } else if (verb == "expect") {
     c.kind = CommandKind::Expect;
     std::string_view value;
@@ -255,8 +277,11 @@ std::string ParseLine(std::string_view line, Command& c) {
       if (!ParseInt(value, &v))
         return fmt::format("set-pref: {} holds a whole number, got \"{}\"", c.name, value);
       c.pref_number = v;
-    } else if (c.pref_type == keys::StoreType::Float && !ParseNumber(value, &c.pref_number)) {
-      return fmt::format("set-pref: {} holds a number, got \"{}\"", c.name, value);
+    } else if (c.pref_type == keys::StoreType::Float &&
+               (!ParseNumber(value, &c.pref_number) ||
+                std::fabs(c.pref_number) > std::numeric_limits<float>::max())) {
+      return fmt::format("set-pref: {} holds a number that fits a float, got \"{}\"", c.name,
+                         value);
     }
   } else if (verb == "dump") {
     c.kind = CommandKind::Dump;
@@ -306,6 +331,9 @@ std::string ParseLine(std::string_view line, Command& c) {
 std::vector<ScriptError> ParseScript(std::string_view text, Script& out) {
   std::vector<ScriptError> errors;
   out.commands.clear();
+  if (text.size() > kMaxScriptBytes)
+    return {{1, fmt::format("the script has {} bytes, more than the {} a script may hold",
+                            text.size(), kMaxScriptBytes)}};
   int line_no = 0;
   size_t pos = 0;
   bool other_seen = false;  // a command other than set-pref came before

@@ -93,6 +93,13 @@ struct Script {
 // is reported; `out` is only meant to be run when the returned list is empty. `set-pref` lines
 // come before every other command (the save is seeded before the scene starts) and name a key of
 // the save with a value of its type.
+// Numbers are limited to what a run can do: a script of at most kMaxScriptBytes, waits and time
+// limits of at most kMaxSeconds, positions within kMaxCoordinate of the origin, button and
+// location numbers of at most kMaxIndex, and set-pref values that fit the key's type.
+inline constexpr size_t kMaxScriptBytes = 1 << 20;
+inline constexpr double kMaxSeconds = 600;
+inline constexpr double kMaxCoordinate = 100000;
+inline constexpr int kMaxIndex = 9999;
 std::vector<ScriptError> ParseScript(std::string_view text, Script& out);
 
 // The name a command is written with ("tap", "expect", ...), for messages.

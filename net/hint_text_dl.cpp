@@ -16,10 +16,16 @@ std::string D2(int n) {
   return fmt::format("{:02d}", n);
 }
 
+struct Piece {
+  std::string_view text;
+  int line = 1;  // the line of the file the piece starts on
+};
+
 // Cuts `text` at every occurrence of any separator, keeping empty pieces.
-std::vector<std::string> SplitAny(std::string_view text, const std::vector<std::string>& seps) {
-  std::vector<std::string> out;
+std::vector<Piece> SplitAny(std::string_view text, const std::vector<std::string>& seps) {
+  std::vector<Piece> out;
   size_t start = 0, i = 0;
+  int line = 1, start_line = 1;
   while (i <= text.size()) {
     size_t hit = 0;
     for (const auto& s : seps)
@@ -28,13 +34,16 @@ std::vector<std::string> SplitAny(std::string_view text, const std::vector<std::
         break;
       }
     if (hit) {
-      out.emplace_back(text.substr(start, i - start));
+      out.push_back({text.substr(start, i - start), start_line});
+      for (size_t k = i; k < i + hit; ++k) line += text[k] == '\n';
       i += hit;
       start = i;
+      start_line = line;
     } else if (i == text.size()) {
-      out.emplace_back(text.substr(start));
+      out.push_back({text.substr(start), start_line});
       break;
     } else {
+      line += text[i] == '\n';
       ++i;
     }
   }
@@ -74,16 +83,37 @@ Seq HintTextDL::TextDL(std::vector<std::string> paths) {
                         " cannot be read; its entries read \"None\"");
       continue;
     }
-    DataDeserialize(*text);
+    DataDeserialize(*text, file.string());
   }
 }
 
 void HintTextDL::DataDeserialize(std::string_view dldata) {
-  for (const auto& piece : SplitAny(dldata, splittags)) {
-    if (piece.empty() || piece == "/") {
-      // Too short to test for the comment mark: the rest of this file is not read.
-      Debug::LogError("hint text: an empty entry ends the file's entries");
-      return;
+  DataDeserialize(dldata, "hint text");
+}
+
+void HintTextDL::DataDeserialize(std::string_view dldata, std::string_view source) {
+  if (dldata.size() > kMaxFileBytes) {
+    Debug::LogError(fmt::format("{}: {} bytes, more than the {} a hint file may hold; not read",
+                                source, dldata.size(), kMaxFileBytes));
+    return;
+  }
+  // Files saved with Windows line ends read like the others: "\r\n" counts as one line feed.
+  std::string text(dldata);
+  if (text.find("\r\n") != std::string::npos) ReplaceAll(text, "\r\n", "\n");
+  // A leading byte-order mark is not part of the first key.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  const std::vector<Piece> pieces = SplitAny(text, splittags);
+  for (size_t n = 0; n < pieces.size(); ++n) {
+    const std::string_view piece = pieces[n].text;
+    if (piece.empty()) {
+      // A blank line, or the end of a file whose last line has its line end: nothing to store.
+      continue;
+    }
+    if (piece == "/") {
+      Debug::LogError(
+          fmt::format("{}:{}: a lone \"/\" is neither a comment (\"//\") nor an entry; skipped",
+                      source, pieces[n].line));
+      continue;
     }
     if (piece.size() >= 2 && piece[0] == '/' && piece[1] == '/') continue;
     std::string key = "hint_" + D2(stageid);
@@ -93,11 +123,15 @@ void HintTextDL::DataDeserialize(std::string_view dldata) {
       key.clear();
       for (char c : piece.substr(0, eq))
         if (c != '\r' && c != '\n') key += c;
-      std::string rest = piece.substr(eq + kFullwidthEquals.size());
+      std::string rest(piece.substr(eq + kFullwidthEquals.size()));
       if (size_t eq2 = rest.find(kFullwidthEquals); eq2 != std::string::npos) rest.resize(eq2);
       while (!rest.empty() && rest.back() == '\n') rest.pop_back();
       ReplaceAll(rest, "0x0A", "\n");
       value = std::move(rest);
+    } else {
+      Debug::LogError(
+          fmt::format("{}:{}: no \"\xEF\xBC\x9D\" between key and value; \"{}\" reads \"None\"",
+                      source, pieces[n].line, key));
     }
     datas[key] = std::move(value);
   }

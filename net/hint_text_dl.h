@@ -30,9 +30,13 @@ class HintTextDL : public Component {
   // The entry subkey + "_" + two-digit stage, or "None".
   std::string GetData(std::string_view subkey) const { return GetData(subkey, stageid); }
   std::string GetData(std::string_view subkey, int subindex) const;
-  // Parses one file's text into `datas`. A piece too short to test for the comment mark ends
-  // the parse of that file with a logged error; entries stored before it stay.
+  // Parses one file's text into `datas`. LF and CRLF line ends read alike and blank lines are
+  // skipped; a lone "/" or an entry without "＝" is logged as an error naming `source` and the
+  // line (the entry without "＝" still stores "None" under the stage's key). A text longer than
+  // kMaxFileBytes is refused with an error and stores nothing.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
   void DataDeserialize(std::string_view dldata);
+  void DataDeserialize(std::string_view dldata, std::string_view source);
   void DataDebugLog() const;
 };
 

@@ -122,6 +122,11 @@ void DataFile::DataLoad(const std::filesystem::path& path) {
     return;
   }
   const std::string file = path.string();
+  std::error_code size_ec;
+  if (const auto size = std::filesystem::file_size(path, size_ec); !size_ec && size > kMaxFileBytes)
+    throw DataFileError(file, 0,
+                        fmt::format("{} bytes, more than the {} a data file may hold; not read",
+                                    size, kMaxFileBytes));
   std::string line;
   size_t number = 0;
   while (std::getline(in, line)) {
@@ -138,6 +143,10 @@ void DataFile::StandaloneDataLoad() {
   const std::filesystem::path path = RequireFiles().DataFolder() / kResourceName;
   const std::optional<std::string> text = ReadText(path);
   if (!text) throw DataFileError(path.string(), 0, "cannot read the StageData resource");
+  if (text->size() > kMaxFileBytes)
+    throw DataFileError(path.string(), 0,
+                        fmt::format("{} bytes, more than the {} a data file may hold; not read",
+                                    text->size(), kMaxFileBytes));
   std::string_view body = *text;
   if (body.starts_with(kBom)) body.remove_prefix(kBom.size());
   AddItems(body, path.string(), 1);
@@ -146,16 +155,26 @@ void DataFile::StandaloneDataLoad() {
 std::string DataFile::Serialise() {
   std::string text;
   for (const auto& [command, data] : S().mapinfo) {
+    if (!text.empty()) text += '&';
     text += command;
     text += '=';
     text += data;
-    text += '&';
   }
-  return std::string(TrimEnd(text, "& \n,"));
+  // The reader takes one byte-order mark off the start and one carriage return off the end of a
+  // line, so a text that begins or ends with one gets one more that the reader then removes.
+  if (text.starts_with(kBom)) text.insert(0, kBom);
+  if (text.ends_with('\r')) text += '\r';
+  return text;
 }
 
 void DataFile::Create() {
   const std::filesystem::path path = DataFilePath();
+  for (const auto& [command, data] : S().mapinfo)
+    if (command.find('\n') != std::string::npos || data.find('\n') != std::string::npos)
+      throw DataFileError(path.string(), 0,
+                          fmt::format("command \"{}\" holds a line break, which the one-line "
+                                      "file cannot hold; the file is left as it was",
+                                      command));
   if (!WriteText(path, Serialise())) throw DataFileError(path.string(), 0, "cannot write the file");
 }
 

@@ -34,6 +34,8 @@ class DataFile {
   static constexpr std::string_view kFileName = "StageData.txt";
   static constexpr std::string_view kResourceName = "StageData.txt";  // in the data folder
   static constexpr std::string_view kDownloadName = "StageData.txt";  // in the private folder
+  // A data file or resource larger than this is refused whole (DataFileError) when loaded.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
 
   // Folders come from `files`, downloads go through `http` (either may be null until needed). Not
   // owned. Empties the table.
@@ -55,8 +57,9 @@ class DataFile {
   // Empties the table and fills it from the packaged "StageData" text, split at "&" only (line
   // breaks stay part of commands and data). Errors as DataLoad; a missing resource throws too.
   static void StandaloneDataLoad();
-  // Writes the whole table to the data file, commands in ascending byte order, replacing it.
-  // Throws DataFileError if it cannot be written.
+  // Writes the whole table to the data file, commands in ascending byte order, replacing it; what
+  // it writes loads back to the same table. Throws DataFileError if it cannot be written, or if an
+  // entry holds a line break (possible after StandaloneDataLoad), leaving the file as it was.
   static void Create();
 
   static std::string GetData(std::string_view command);  // empty text if missing
@@ -74,7 +77,7 @@ class DataFile {
   [[nodiscard]] static Seq StageDownLoad(std::string url,
                                          std::string file_name = std::string(kDownloadName));
 
-  // The text Create writes for the current table.
+  // The text Create writes for the current table: items joined by "&", nothing trimmed.
   static std::string Serialise();
 
  private:

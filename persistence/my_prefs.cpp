@@ -1,5 +1,6 @@
 #include "persistence/my_prefs.h"
 
+#include <cctype>
 #include <charconv>
 #include <system_error>
 
@@ -30,6 +31,20 @@ std::optional<N> Parse(std::string_view text) {
   auto [p, ec] = std::from_chars(text.data(), end, n);
   if (ec != std::errc() || p != end || text.empty()) return std::nullopt;
   return n;
+}
+
+// "True" and "False" as written, and any other letter case of them (a store edited by hand or by
+// another tool); nullopt for any other text.
+std::optional<bool> ParseBoolean(std::string_view text) {
+  auto is = [&](std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return true;
+  };
+  if (is("true")) return true;
+  if (is("false")) return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -64,6 +79,11 @@ MyPrefs::State& MyPrefs::Loaded() {
     if (item.size() < 2) {
       Debug::LogWarning(fmt::format("MyPrefs: skipped index item \"{}\" of {}: too short", item,
                                     keys::kKeysInfo.name));
+    } else if (item.substr(0, item.size() - 2) == keys::kKeysInfo.name) {
+      // The index cannot hold a value of its own: taking it in would write the index text over
+      // itself as a value at the next Flush.
+      Debug::LogWarning(fmt::format("MyPrefs: skipped index item \"{}\" of {}: it names the index",
+                                    item, keys::kKeysInfo.name));
     } else {
       const std::string_view suffix = item.substr(item.size() - 2);
       const std::string key(item.substr(0, item.size() - 2));
@@ -87,7 +107,11 @@ MyPrefs::State& MyPrefs::Loaded() {
         else
           unreadable(text, "float");
       } else if (suffix == Boolean) {
-        s.prefsHashtable[key] = s.store->GetString(key, "False") == "True";
+        const std::string text = s.store->GetString(key, "False");
+        if (auto b = ParseBoolean(text))
+          s.prefsHashtable[key] = *b;
+        else
+          unreadable(text, "boolean (True or False)");
       } else if (suffix == String) {
         s.prefsHashtable[key] = s.store->GetString(key, "");
       } else {

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -324,6 +325,13 @@ void SqlitePrefs::Open() {
     std::string why;
     OpenResult r = CheckHeader(&why);
     if (r == OpenResult::kOk) r = CheckAndLoad(&why);
+    if (r == OpenResult::kOk && !read_only_why_.empty()) {
+      Warn(
+          "Preferences file {} {}; its saved progress is loaded read-only and this session's "
+          "changes are kept in memory only",
+          path_.string(), read_only_why_);
+      return;
+    }
     if (r == OpenResult::kOk) r = OpenForWriting(&why);
     switch (r) {
       case OpenResult::kOk:
@@ -400,18 +408,60 @@ SqlitePrefs::OpenResult SqlitePrefs::CheckHeader(std::string* why) {
 
 // Checks the file on a read-only connection, so that nothing is written to it (a damaged file
 // would otherwise get a checkpoint on close), and loads every value.
+//
+// In a folder we may not write to, or on a full disk, SQLite cannot make the log's index beside
+// the file and the open fails ("unable to open", "disk I/O error") although the save is intact.
+// The save is then read without writing anything beside it: from the file alone when its log is
+// empty, or else from a copy of file and log in the temporary folder (SQLite replays the log
+// there). The session then runs read-only: the player keeps the saved progress, and changes stay
+// in memory.
 SqlitePrefs::OpenResult SqlitePrefs::CheckAndLoad(std::string* why) {
   int rc = SQLITE_OK;
   OpenResult r = CheckAndLoadFrom(path_.string(), SQLITE_OPEN_READONLY, why, &rc);
-  // In a folder we may not write to, SQLite cannot make the log's index. If there is no log to
-  // replay, everything is in the file itself and it can be read as an unchanging file.
   const int primary = rc & 0xff;
+  if (r != OpenResult::kUnusable || !(primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+                                      primary == SQLITE_IOERR || primary == SQLITE_FULL))
+    return r;
+  const std::string in_place = *why;
   std::error_code ec;
-  fs::path wal = WithSuffix(path_, "-wal");
-  if (r == OpenResult::kUnusable && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) &&
-      (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)) {
-    r = CheckAndLoadFrom(ImmutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, why, &rc);
+  const fs::path wal = WithSuffix(path_, "-wal");
+  const bool has_log = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+  std::string note;
+  if (has_log) {
+    std::string copy_why;
+    r = CheckAndLoadCopy(wal, &copy_why, &rc);
+    if (r == OpenResult::kDamaged) {
+      *why = copy_why;
+      return r;
+    }
+    if (r != OpenResult::kOk)
+      note = fmt::format(
+          "; its log could not be read ({}), so the changes of the last session since its last "
+          "pause are missing",
+          copy_why);
   }
+  if (!has_log || r != OpenResult::kOk)
+    r = CheckAndLoadFrom(ImmutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, why, &rc);
+  if (r == OpenResult::kOk) read_only_why_ = in_place + note;
+  return r;
+}
+
+SqlitePrefs::OpenResult SqlitePrefs::CheckAndLoadCopy(const fs::path& wal, std::string* why,
+                                                      int* rc_out) {
+  std::error_code ec;
+  std::string templ = (fs::temp_directory_path(ec) / "qm_prefs_read_XXXXXX").string();
+  if (ec || !mkdtemp(templ.data())) {
+    *why = fmt::format("no temporary folder ({})", ec ? ec.message() : std::strerror(errno));
+    return OpenResult::kUnusable;
+  }
+  const fs::path tmp = templ;
+  const fs::path copy = tmp / path_.filename();
+  OpenResult r = OpenResult::kUnusable;
+  if (fs::copy_file(path_, copy, ec) && fs::copy_file(wal, WithSuffix(copy, "-wal"), ec))
+    r = CheckAndLoadFrom(copy.string(), SQLITE_OPEN_READWRITE, why, rc_out);
+  else
+    *why = fmt::format("cannot copy it to {} ({})", tmp.string(), ec.message());
+  fs::remove_all(tmp, ec);
   return r;
 }
 

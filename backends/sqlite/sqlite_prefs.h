@@ -36,7 +36,9 @@ class SqlitePrefs : public PreferenceStore {
   // Opens (creating it if needed) save_dir/file_name and loads every value. A file that is damaged
   // or not a preference file of ours is renamed to "<file>.damaged-<date>-<time>[-n]" with a
   // warning and the store starts empty; a file that cannot be opened at all is left alone and the
-  // store runs from memory only. Never throws for a bad save.
+  // store runs from memory only. An intact file that cannot be read in place (a read-only folder, a
+  // full disk) is loaded read-only: the session keeps its values, changes stay in memory, and one
+  // warning says so. Never throws for a bad save.
   explicit SqlitePrefs(const std::filesystem::path& save_dir,
                        std::string_view file_name = "prefs.sqlite3", Log log = {});
   // Commits what is pending, then closes.
@@ -71,6 +73,8 @@ class SqlitePrefs : public PreferenceStore {
   const std::filesystem::path& file() const { return path_; }
   // Whether a database is open (false after Close() or when the file could not be opened).
   bool on_disk() const { return db_ != nullptr; }
+  // Whether the file's values were loaded but the file is not written this session.
+  bool read_only() const { return !read_only_why_.empty(); }
   // Whether changes are waiting for a commit (they keep waiting while commits fail).
   bool pending() const { return clear_all_ || !dirty_.empty(); }
   // Whether the last commit failed (read-only or full disk); later commits retry.
@@ -107,6 +111,7 @@ class SqlitePrefs : public PreferenceStore {
   OpenResult CheckAndLoad(std::string* why);
   OpenResult CheckAndLoadFrom(const std::string& name, int open_flags, std::string* why,
                               int* rc_out);
+  OpenResult CheckAndLoadCopy(const std::filesystem::path& wal, std::string* why, int* rc_out);
   OpenResult OpenForWriting(std::string* why);
   bool MoveAside(std::string_view why);
   void CloseDb();
@@ -121,6 +126,7 @@ class SqlitePrefs : public PreferenceStore {
   KeySet dirty_;            // keys set or deleted since the last commit
   bool clear_all_ = false;  // DeleteAll since the last commit: the table is emptied first
   bool failing_ = false;
+  std::string read_only_why_;  // why the file was loaded read-only; empty when it is writable
   int64_t commits_ = 0;
   int64_t rows_last_ = 0;
 

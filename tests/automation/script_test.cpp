@@ -114,6 +114,17 @@ TEST(ScriptParser, RejectsMalformedLinesWithTheReason) {
       {"network", "usage: network on|off"},
       {"network maybe", "network: on or off, got \"maybe\""},
       {"network on off", "wrong number of arguments for network: got 2"},
+      // Numbers a run cannot carry out: each is refused with its limit, not run wrongly.
+      {"wait 1e9", "wait: SECONDS must be at most 600 seconds, got 1e9"},
+      {"wait 600.5", "at most 600 seconds"},
+      {"settle 1e12", "settle: MAX must be at most 600 seconds"},
+      {"until 601 expect scene Title", "at most 600"},
+      {"tap-at 1e300 5", "tap-at: X must be from -100000 to 100000, got 1e300"},
+      {"tap-at 5 -100001", "Y must be from -100000 to 100000"},
+      {"drag Slider 0 1e20", "drag: Y must be from -100000 to 100000"},
+      {"press BtnItemSelect 10000", "N must be a whole number from 0 to 9999"},
+      {"press BtnItemSelect 99999999999", "N must be a whole number from 0 to 9999"},
+      {"move 10000", "move: N must be a location number from 0 to 9999"},
   };
   for (const Case& c : cases) {
     Script s;
@@ -124,6 +135,30 @@ TEST(ScriptParser, RejectsMalformedLinesWithTheReason) {
     EXPECT_NE(errors[0].message.find(c.reason), std::string::npos)
         << c.line << " gave: " << errors[0].message;
   }
+}
+
+TEST(ScriptParser, TakesNumbersUpToTheirLimits) {
+  Script s;
+  const auto errors = ParseScript(
+      "wait 600\nsettle 600\nuntil 600 expect scene Title\ntap-at -100000 100000\n"
+      "drag Slider 100000 -100000\npress BtnItemSelect 9999\nmove 9999\nwait 0\n",
+      s);
+  ASSERT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
+  ASSERT_EQ(s.commands.size(), 8u);
+  EXPECT_DOUBLE_EQ(s.commands[0].seconds, 600);
+  EXPECT_DOUBLE_EQ(s.commands[3].x, -100000);
+  EXPECT_EQ(s.commands[6].number, 9999);
+}
+
+TEST(ScriptParser, RefusesAnOversizedScriptAsAWhole) {
+  Script s;
+  std::string text;
+  while (text.size() <= kMaxScriptBytes) text += "log a line of a very long walkthrough\n";
+  const auto errors = ParseScript(text, s);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].message.find("more than the 1048576 a script may hold"), std::string::npos)
+      << errors[0].message;
+  EXPECT_TRUE(s.commands.empty());
 }
 
 TEST(ScriptParser, ReportsEveryMalformedLineNotOnlyTheFirst) {
@@ -188,7 +223,8 @@ TEST(ScriptParser, SetPrefTakesAKeyOfTheSaveWithAValueOfItsTypeBeforeAnythingEls
       {"set-pref LastStage three", "LastStage holds a whole number, got \"three\""},
       {"set-pref LastStage 1.5", "LastStage holds a whole number"},
       {"set-pref LastStage 99999999999", "LastStage holds a whole number"},
-      {"set-pref fade_max soon", "fade_max holds a number, got \"soon\""},
+      {"set-pref fade_max soon", "fade_max holds a number that fits a float, got \"soon\""},
+      {"set-pref fade_max 1e300", "fade_max holds a number that fits a float, got \"1e300\""},
       {"set-pref getmoney true", "\"getmoney\" is not a key of the save"},
   };
   for (const Case& k : cases) {

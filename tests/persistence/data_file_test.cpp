@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,6 +133,96 @@ TEST_F(DataFileTest, WhatCreateWritesLoadsBackTheSame) {
   EXPECT_EQ(DataFile::GetData("stage"), "3");
   EXPECT_EQ(DataFile::GetData("日本"), "語");
   EXPECT_TRUE(DataFile::Serialise() == "empty=&stage=3&日本=語");
+}
+
+TEST_F(DataFileTest, EveryTableTheFileCanHoldSurvivesWriteAndReload) {
+  using Table = std::map<std::string, std::string>;
+  struct Case {
+    const char* name;
+    Table table;
+  };
+  const Case cases[] = {
+      {"trailing space on the last data", {{"a", "1"}, {"z", "ends with a space "}}},
+      {"trailing comma on the last data", {{"z", "1,2,"}}},
+      {"spaces only", {{"a", "  "}, {"b", " "}}},
+      {"empty command and data", {{"", ""}}},
+      {"a leading byte-order mark in the first command", {{"\xEF\xBB\xBFkey", "v"}}},
+      {"a leading byte-order mark in the data", {{"\xEF\xBB\xBF", "\xEF\xBB\xBF"}}},
+      {"tabs and non-ASCII", {{"\tkey", "語\t"}, {"日本", "語 "}}},
+  };
+  for (const Case& c : cases) {
+    DataFile::Attach(files.get(), &http);
+    for (const auto& [command, data] : c.table) DataFile::SetData(command, data);
+    DataFile::Create();
+    DataFile::Attach(files.get(), &http);  // a new run
+    DataFile::DataLoad();
+    Table got;
+    for (const auto& [command, data] : c.table) got[command] = DataFile::GetData(command);
+    EXPECT_EQ(DataFile::GetDataCount(), static_cast<int>(c.table.size())) << c.name;
+    EXPECT_EQ(got, c.table) << c.name;
+  }
+}
+
+TEST_F(DataFileTest, ACarriageReturnAtTheEndOfTheDataSurvivesWriteAndReload) {
+  // A hand-edited file with Windows line ends can leave one in the table; SetData refuses it.
+  ASSERT_TRUE(WriteText(DataPath(), "a=x\r&b=y\r\r\n"));
+  DataFile::DataLoad();
+  ASSERT_EQ(DataFile::GetData("b"), "y\r");
+  DataFile::Create();
+  DataFile::Attach(files.get(), &http);
+  DataFile::DataLoad();
+  EXPECT_EQ(DataFile::GetData("a"), "x\r");
+  EXPECT_EQ(DataFile::GetData("b"), "y\r");
+}
+
+TEST_F(DataFileTest, AFileWithAByteOrderMarkLoads) {
+  struct Case {
+    const char* text;
+    const char* serialised;
+  };
+  for (const Case& c : {Case{"\xEF\xBB\xBF"
+                             "a=1&b=2",
+                             "a=1&b=2"},
+                        Case{"\xEF\xBB\xBF"
+                             "a=1&b=2\r\n",
+                             "a=1&b=2"},
+                        Case{"\xEF\xBB\xBF"
+                             "a=1\nb=2\n",
+                             "a=1&b=2"},
+                        Case{"\xEF\xBB\xBF", ""}}) {
+    ASSERT_TRUE(WriteText(DataPath(), c.text));
+    DataFile::DataLoad();
+    EXPECT_EQ(DataFile::Serialise(), c.serialised) << c.text;
+  }
+}
+
+TEST_F(DataFileTest, CreateRefusesALineBreakTheFileCouldNotReadBackAndKeepsTheOldFile) {
+  ASSERT_TRUE(WriteText(root / "data" / "StageData.txt", "a=1&b=two\nlines"));
+  ASSERT_TRUE(WriteText(DataPath(), "kept=1"));
+  DataFile::StandaloneDataLoad();
+  try {
+    DataFile::Create();
+    FAIL() << "a line break was written";
+  } catch (const DataFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("command \"b\" holds a line break"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Text(DataPath()), "kept=1");
+}
+
+TEST_F(DataFileTest, AnOversizedFileIsRefusedNamingIt) {
+  const std::string big(DataFile::kMaxFileBytes + 1, 'x');
+  ASSERT_TRUE(WriteText(DataPath(), "a=" + big));
+  ASSERT_TRUE(WriteText(root / "data" / "StageData.txt", "a=" + big));
+  for (auto load : {+[] { DataFile::DataLoad(); }, +[] { DataFile::StandaloneDataLoad(); }}) {
+    try {
+      load();
+      FAIL() << "an oversized file was read";
+    } catch (const DataFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("StageData.txt: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("more than the 1048576"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(DataFileTest, LoadReadsEveryLineAndDropsWhatFollowsASecondEquals) {

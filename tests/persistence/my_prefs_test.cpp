@@ -133,11 +133,51 @@ TEST_F(MyPrefsTest, BooleansAreStoredAsTrueAndFalse) {
   MyPrefs::Flush();
   EXPECT_EQ(store.GetString("on"), "True");
   EXPECT_EQ(store.GetString("off"), "False");
-  // Only the exact text "True" reads back as true.
-  store.SetString("on", "true");
-  Restart();
-  EXPECT_FALSE(MyPrefs::GetBoolean("on"));
-  EXPECT_FALSE(MyPrefs::GetBoolean("off"));
+}
+
+TEST_F(MyPrefsTest, StoredBooleansReadBackInAnyLetterCaseAndOtherTextIsKept) {
+  struct Case {
+    const char* stored;
+    std::optional<bool> read;  // nullopt: kept as its text, with an error
+  };
+  const Case cases[] = {
+      {"True", true},     {"true", true},          {"TRUE", true},        {"False", false},
+      {"false", false},   {"FALSE", false},        {"yes", std::nullopt}, {"1", std::nullopt},
+      {"", std::nullopt}, {"True ", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    store.SetString(keys::kKeysInfo.name, "b_b");
+    store.SetString("b", c.stored);
+    Restart();
+    if (c.read) {
+      EXPECT_EQ(MyPrefs::GetBoolean("b"), *c.read) << c.stored;
+      EXPECT_TRUE(log.lines().empty()) << c.stored;
+    } else {
+      EXPECT_EQ(MyPrefs::GetString("b"), c.stored);
+      ASSERT_EQ(log.lines().size(), 1u) << c.stored;
+      EXPECT_NE(log.lines()[0].find("is not a boolean"), std::string::npos) << log.lines()[0];
+    }
+  }
+}
+
+TEST_F(MyPrefsTest, AnIndexItemNamingTheIndexIsSkippedAndNeverWrittenBack) {
+  for (const char* index : {"KeysInfo_s,a_i", "a_i,KeysInfo_i", "KeysInfo_b,a_i,KeysInfo_s"}) {
+    LogCapture log;
+    store.SetString(keys::kKeysInfo.name, index);
+    store.SetString("a", "7");
+    Restart();
+    EXPECT_FALSE(MyPrefs::HasKey(keys::kKeysInfo.name)) << index;
+    EXPECT_EQ(MyPrefs::GetInt("a"), 7) << index;
+    ASSERT_FALSE(log.lines().empty()) << index;
+    EXPECT_NE(log.lines()[0].find("it names the index"), std::string::npos) << log.lines()[0];
+    MyPrefs::SetInt("b", 1);
+    MyPrefs::Flush();
+    EXPECT_EQ(store.GetString(keys::kKeysInfo.name), "a_i,b_i") << index;
+    Restart();
+    EXPECT_EQ(MyPrefs::GetInt("a"), 7) << index;
+    store.DeleteAll();
+  }
 }
 
 TEST_F(MyPrefsTest, ADeletedKeyLeavesTheIndexAndStaysGoneAfterARestart) {

@@ -1,12 +1,17 @@
 #include "backends/sqlite/sqlite_prefs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -494,6 +499,161 @@ TEST_F(SqlitePrefsTest, AnUnwritableSaveFolderMeansMemoryOnlyWithOneWarning) {
   p.Save();
   EXPECT_EQ(p.GetInt("x"), 1);
   EXPECT_EQ(warnings().size(), 1u);
+}
+
+// --- Intact saves that cannot be written at start ---
+
+// Leaves in `to` a save whose last commit is still in its log (-wal), not checkpointed into the
+// file, as a game killed mid-session leaves it; no log index (-shm). The file alone holds
+// LastStage 4, file and log LastStage 5.
+void SaveWithCommitsInItsLog(const fs::path& from, const fs::path& to) {
+  SqlitePrefs p(from);
+  p.SetInt("LastStage", 4);
+  p.SetString("ClearStage1", "Clear");
+  p.EndFrame();
+  p.Save();                  // a pause: checkpointed into the file
+  p.SetInt("LastStage", 5);  // a second commit, in the log only
+  p.EndFrame();
+  ASSERT_EQ(p.commits(), 2);
+  fs::create_directories(to);
+  for (const char* side : {"", "-wal"}) {
+    const fs::path src = from / ("prefs.sqlite3" + std::string(side));
+    ASSERT_TRUE(fs::exists(src)) << src;
+    fs::copy_file(src, to / src.filename());
+  }
+  ASSERT_GT(fs::file_size(to / "prefs.sqlite3-wal"), 0u);
+}
+
+// Runs `check` as a user that file permissions apply to: as itself when it is not root, or else in
+// a child process that has become the unprivileged user "nobody". Returns what went wrong, or "".
+std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
+  if (geteuid() != 0) return check();
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid < 0) return "cannot fork";
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    std::string problem;
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+      problem = "SKIP: cannot become the user nobody here";
+    else if (geteuid() == 0)
+      problem = "SKIP: still root after setuid";
+    else
+      problem = check();
+    (void)!write(pipe_fds[1], problem.data(), problem.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string problem;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) problem.append(buf, n);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the check's process failed";
+  return problem;
+}
+
+TEST_F(SqlitePrefsTest, AReadOnlyFolderWithCommitsInTheLogIsLoadedReadOnly) {
+  const fs::path ro = dir / "ro";
+  SaveWithCommitsInItsLog(dir / "live", ro);
+  const std::string before = ReadBytes(ro / "prefs.sqlite3") + ReadBytes(ro / "prefs.sqlite3-wal");
+  fs::permissions(ro / "prefs.sqlite3",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(ro / "prefs.sqlite3-wal",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string problem = AsUnprivilegedUser([&]() -> std::string {
+    test::CapturedWarnings().clear();
+    SqlitePrefs p(ro);
+    std::string out;
+    if (p.GetInt("LastStage") != 5) out += fmt::format("LastStage {}; ", p.GetInt("LastStage"));
+    if (p.GetString("ClearStage1") != "Clear") out += "ClearStage1 lost; ";
+    if (!p.read_only() || p.on_disk()) out += "not read-only; ";
+    p.SetInt("LastStage", 6);
+    p.EndFrame();
+    p.Save();
+    if (p.GetInt("LastStage") != 6) out += "the session's change is not kept in memory; ";
+    if (warnings().size() != 1)
+      out += fmt::format("{} warnings; ", warnings().size());
+    else if (warnings()[0].find("loaded read-only") == std::string::npos)
+      out += "warning: " + warnings()[0];
+    return out;
+  });
+  if (problem.starts_with("SKIP")) GTEST_SKIP() << problem;
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(ReadBytes(ro / "prefs.sqlite3") + ReadBytes(ro / "prefs.sqlite3-wal"), before)
+      << "the save was not touched";
+  EXPECT_FALSE(fs::exists(ro / "prefs.sqlite3-shm"));
+}
+
+// A full disk: a file may not grow, so SQLite cannot size the log's index ("disk I/O error").
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing us
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(SqlitePrefsTest, AFullDiskAtStartLoadsTheSaveReadOnly) {
+  struct Case {
+    const char* name;
+    bool log;  // the last session's last commit still in the log
+    int32_t last_stage;
+    const char* warning;  // part of the one warning
+  };
+  // With the log, its copy in the temporary folder cannot grow either: what the file itself holds
+  // (the state at the last pause) is loaded, and the warning says what is missing.
+  for (const Case& c : {Case{"closed cleanly", false, 5, "loaded read-only"},
+                        Case{"commits in the log", true, 4, "its log could not be read"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path save = dir / c.name;
+    if (c.log) {
+      SaveWithCommitsInItsLog(dir / "live", save);
+    } else {
+      SqlitePrefs p(save);
+      p.SetInt("LastStage", 5);
+      p.SetString("ClearStage1", "Clear");
+    }
+    const std::string before = ReadBytes(save / "prefs.sqlite3");
+    test::CapturedWarnings().clear();
+    {
+      FullDisk full(1024);  // no file may grow past 1 KiB: less than the index needs
+      SqlitePrefs p(save);
+      EXPECT_EQ(p.GetInt("LastStage"), c.last_stage);
+      EXPECT_EQ(p.GetString("ClearStage1"), "Clear");
+      EXPECT_TRUE(p.read_only());
+      p.SetInt("LastStage", 6);
+      p.EndFrame();
+      p.Save();
+      EXPECT_EQ(p.GetInt("LastStage"), 6);
+    }
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find("loaded read-only"), std::string::npos) << warnings()[0];
+    EXPECT_NE(warnings()[0].find(c.warning), std::string::npos) << warnings()[0];
+    EXPECT_NE(warnings()[0].find(save.string()), std::string::npos) << warnings()[0];
+    EXPECT_EQ(ReadBytes(save / "prefs.sqlite3"), before) << "the save was not touched";
+    SqlitePrefs later(save);  // room again: the next session writes as usual
+    EXPECT_EQ(later.GetString("ClearStage1"), "Clear");
+    EXPECT_EQ(later.GetInt("LastStage"), 5) << "nothing was lost for later sessions";
+    EXPECT_FALSE(later.read_only());
+    EXPECT_TRUE(later.on_disk());
+  }
 }
 
 }  // namespace
