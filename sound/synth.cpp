@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/debug.h"
+#include "persistence/yaml_limits.h"
 
 namespace qm::synth {
 namespace {
@@ -514,6 +515,10 @@ double NoteFrequency(std::string_view note) {
 
 ParsedFile ParseText(std::string_view text, const std::string& file_label) {
   ParsedFile out;
+  if (const std::optional<YamlRefusal> refused = CheckYamlLimits(text)) {
+    out.problems.push_back({file_label, refused->line, refused->message});
+    return out;
+  }
   YAML::Node root;
   try {
     root = YAML::Load(std::string(text));
@@ -530,15 +535,17 @@ ParsedFile ParseText(std::string_view text, const std::string& file_label) {
 }
 
 ParsedFile ParseFile(const std::filesystem::path& path) {
-  std::error_code ec;
   ParsedFile out;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    out.problems.push_back({path.string(), 0, "cannot read the file"});
+  const YamlFileText text = ReadYamlFile(path);
+  if (text.refusal) {
+    out.problems.push_back(
+        {path.string(), text.refusal->line,
+         text.refusal->message == "no such file" ? "cannot read the file" : text.refusal->message});
     return out;
   }
   YAML::Node root;
   try {
-    root = YAML::LoadFile(path.string());
+    root = YAML::Load(text.text);
   } catch (const YAML::ParserException& e) {
     out.problems.push_back({path.string(), e.mark.line + 1, e.msg});
     return out;

@@ -213,7 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                 5, "length must be a number"},
         BadCase{"YamlSyntax", "package: t\nsounds:\n  a: {layers: [\n", 4, ""},
         BadCase{"NoPackage", "sounds:\n  a:\n    layers: [{wave: noise, length: 1}]\n", 1,
-                "missing \"package\""}),
+                "missing \"package\""},
+        // Checked before yaml-cpp, which would recurse once per level.
+        BadCase{
+            "DeepNesting",
+            "package: t\nsounds:\n  a:\n    layers: [{wave: noise, length: 1, filter: "
+            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n",
+            4, "nesting deeper than 64"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Numbers no real sound needs: each is refused with the bank's file and line before anything is
