@@ -9,6 +9,7 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -562,7 +563,11 @@ ParsedFile ParseFile(const std::filesystem::path& path) {
 }
 
 Pcm Render(const SoundDef& def) {
-  const size_t total = static_cast<size_t>(std::llround(def.Length() * kSampleRate));
+  const double seconds = def.Length();
+  if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
+    throw std::length_error(
+        fmt::format("{:.3g} s is longer than a sound may be ({} s)", seconds, kMaxSeconds));
+  const size_t total = static_cast<size_t>(std::llround(seconds * kSampleRate));
   std::vector<float> mix(total, 0.f);
   for (const Layer& layer : def.layers)
     for (int copy = 0; copy < layer.repeat; ++copy)

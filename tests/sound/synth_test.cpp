@@ -334,6 +334,31 @@ TEST(Synth, SoundsAtTheLimitsStillLoadAndRender) {
   EXPECT_GT(Render(f.sounds[1]).samples.size(), 0u);
 }
 
+// A definition the reader would refuse, made by hand: the bank leaves it out with a problem at
+// its line and renders the rest; nothing is thrown out of the bank's threads.
+TEST(Synth, ABankLeavesOutWhatItCannotRenderAndGoesOn) {
+  ParsedFile parsed = ParseText(
+      "package: t\nsounds:\n  good:\n    layers: [{wave: noise, length: 0.1}]\n  also:\n    "
+      "layers: [{wave: sine, freq: A4, length: 0.2}]\n",
+      "bank.yaml");
+  ASSERT_EQ(parsed.sounds.size(), 2u);
+  SoundDef huge = parsed.sounds[0];
+  huge.name = "huge";
+  huge.tail = 1e12;
+  parsed.sounds.insert(parsed.sounds.begin() + 1, huge);
+  EXPECT_THROW(Render(huge), std::length_error);
+  const Bank bank(std::move(parsed));
+  ASSERT_EQ(bank.sounds().size(), 2u);
+  ASSERT_EQ(bank.pcm().size(), 2u);
+  EXPECT_EQ(bank.IndexOf("huge"), -1);
+  EXPECT_EQ(bank.IndexOf("good"), 0);
+  EXPECT_EQ(bank.IndexOf("also"), 1);
+  EXPECT_EQ(bank.pcm()[1].samples.size(), static_cast<size_t>(0.2 * kSampleRate));
+  ASSERT_EQ(bank.problems().size(), 1u);
+  const std::string message = bank.problems()[0].ToString();
+  EXPECT_EQ(message.rfind("bank.yaml:3: sound \"huge\" could not be rendered", 0), 0u) << message;
+}
+
 TEST(Synth, GoodDefinitionsBesideABadOneStillLoad) {
   const ParsedFile f = ParseText(
       "package: t\nsounds:\n  good:\n    layers: [{wave: noise, length: 0.1}]\n  bad:\n    layers: "
