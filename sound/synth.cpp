@@ -208,8 +208,9 @@ class Reader {
                      fmt::format("unknown wave \"{}\" (sine, square, triangle, saw, noise)", wave));
 
     double length = 0, freq = 0, to = 0, bend = 0;
-    if (n["length"]) Time(n["length"], length, "length", beat);
-    if (n["freq"]) Frequency(n["freq"], freq, "freq");
+    // A value refused here is its own problem: the layer is not said to lack it as well.
+    const bool length_read = !n["length"] || Time(n["length"], length, "length", beat);
+    const bool freq_read = !n["freq"] || Frequency(n["freq"], freq, "freq");
     if (n["to"]) Frequency(n["to"], to, "to");
     if (n["bend"]) Number(n["bend"], bend, "bend", -kMaxSemitones, kMaxSemitones);
     if (n["start"]) Time(n["start"], layer.start, "start", beat);
@@ -248,9 +249,14 @@ class Reader {
         Problem(n["notes"], "a layer has either \"notes\" or \"freq\", not both");
       ReadNotes(n["notes"], layer, beat, length, ratio);
     } else {
-      if (length <= 0) return Problem(n, "a layer needs \"length\" above 0, or \"notes\"");
-      if (freq <= 0 && layer.wave != Wave::Noise)
-        return Problem(n, "a tone layer needs \"freq\" or \"notes\"");
+      if (length <= 0) {
+        if (length_read) Problem(n, "a layer needs \"length\" above 0, or \"notes\"");
+        return;
+      }
+      if (freq <= 0 && layer.wave != Wave::Noise) {
+        if (freq_read) Problem(n, "a tone layer needs \"freq\" or \"notes\"");
+        return;
+      }
       if (freq <= 0)
         layer.notes.push_back({-1, -1, length});  // plain noise
       else

@@ -242,6 +242,7 @@ TEST_P(HostileNumbers, AreRefusedWithFileAndLine) {
   const std::string message = f.problems[0].ToString();
   EXPECT_EQ(message.rfind("bank.yaml:5: ", 0), 0u) << message;
   EXPECT_NE(message.find(c.says), std::string::npos) << message;
+  EXPECT_EQ(f.problems.size(), 1u) << "one value, one problem: " << f.problems.back().ToString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
