@@ -13,6 +13,7 @@
 
 #include "app/service_config_file.h"
 #include "engine/debug.h"
+#include "persistence/yaml_limits.h"
 
 namespace qm {
 namespace fs = std::filesystem;
@@ -40,9 +41,14 @@ bool ReadPairFile(const fs::path& file, const std::string& shown, const char* ke
                   Problems* problems) {
   const size_t start = problems->size();
   auto add = [&](int line, std::string why) { problems->push_back({shown, line, std::move(why)}); };
+  const YamlFileText text = ReadYamlFile(file);
+  if (text.refusal) {
+    add(text.refusal->line, text.refusal->message);
+    return false;
+  }
   YAML::Node root;
   try {
-    root = YAML::LoadFile(file.string());
+    root = YAML::Load(text.text);
   } catch (const YAML::ParserException& e) {
     // The parser's message may quote the text near the mistake; only its place is given.
     add(e.mark.line + 1, "not a YAML mapping of two texts (check quotes and colons)");

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "persistence/yaml_limits.h"
 #include "platform/host.h"
 
 namespace qm {
@@ -206,9 +207,14 @@ class FileReader {
       Add(0, "no such file");
       return std::nullopt;
     }
+    const YamlFileText text = ReadYamlFile(file_);
+    if (text.refusal) {
+      Add(text.refusal->line, text.refusal->message);
+      return std::nullopt;
+    }
     YAML::Node root;
     try {
-      root = YAML::LoadFile(file_.string());
+      root = YAML::Load(text.text);
     } catch (const YAML::ParserException& e) {
       Add(e.mark.line + 1, e.msg);
       return std::nullopt;

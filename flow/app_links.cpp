@@ -3,22 +3,22 @@
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
+#include "persistence/yaml_limits.h"
 #include "platform/host.h"
 
 namespace qm {
 
 bool LoadAppLinks(const std::filesystem::path& content_dir, AppLinks* out, Problem* problem) {
   const std::filesystem::path file = content_dir / kAppLinksFile;
-  const std::string name = file.string();
   auto fail = [&](int line, const std::string& why) {
     *problem = Problem{kAppLinksFile, line, why};
     return false;
   };
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return fail(0, "no such file");
+  const YamlFileText text = ReadYamlFile(file);
+  if (text.refusal) return fail(text.refusal->line, text.refusal->message);
   YAML::Node root;
   try {
-    root = YAML::LoadFile(name);
+    root = YAML::Load(text.text);
   } catch (const YAML::ParserException& e) {
     return fail(e.mark.line + 1, e.msg);
   } catch (const YAML::Exception& e) {

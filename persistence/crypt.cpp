@@ -12,6 +12,7 @@
 #include "engine/debug.h"
 #include "persistence/base64.h"
 #include "persistence/rijndael.h"
+#include "persistence/yaml_limits.h"
 #include "platform/prefs.h"
 
 namespace qm {
@@ -166,9 +167,14 @@ void Crypt::LoadConfig(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) fail("no such file");
 
+  const YamlFileText text = ReadYamlFile(file);
+  if (text.refusal)
+    fail(text.refusal->line > 0
+             ? fmt::format("line {}: {}", text.refusal->line, text.refusal->message)
+             : text.refusal->message);
   YAML::Node root;
   try {
-    root = YAML::LoadFile(file.string());
+    root = YAML::Load(text.text);
   } catch (const YAML::ParserException& e) {
     fail(fmt::format("line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
   } catch (const YAML::Exception& e) {

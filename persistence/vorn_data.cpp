@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/debug.h"
+#include "persistence/yaml_limits.h"
 #include "platform/files.h"
 
 #pragma push_macro("ANDROID")
@@ -136,6 +137,12 @@ VornDataAsset VornDataAsset::Parse(std::string_view yaml, const std::string& sou
                                    std::vector<std::string>& problems) {
   VornDataAsset asset;
   Reader r{source, problems};
+  if (const std::optional<YamlRefusal> refused = CheckYamlLimits(yaml)) {
+    YAML::Mark at = YAML::Mark::null_mark();
+    if (refused->line > 0) at.line = refused->line - 1;
+    r.Problem(at, refused->message);
+    return asset;
+  }
   YAML::Node root;
   try {
     root = YAML::Load(std::string(yaml));
@@ -247,9 +254,15 @@ VornDataAsset& VornDataUtility::LoadAsset() {
   if (u.content_dir.empty()) {
     u.problems.push_back(fmt::format("{}: no content folder configured", kResourceName));
     u.assetdata = std::make_unique<VornDataAsset>();
-  } else if (const std::optional<std::string> text = ReadText(path)) {
+  } else if (const YamlFileText file = ReadYamlFile(path); !file.refusal) {
     u.assetdata =
-        std::make_unique<VornDataAsset>(VornDataAsset::Parse(*text, path.string(), u.problems));
+        std::make_unique<VornDataAsset>(VornDataAsset::Parse(file.text, path.string(), u.problems));
+  } else if (file.refusal->message != "no such file") {
+    u.problems.push_back(
+        file.refusal->line > 0
+            ? fmt::format("{}:{}: {}", path.string(), file.refusal->line, file.refusal->message)
+            : fmt::format("{}: {}", path.string(), file.refusal->message));
+    u.assetdata = std::make_unique<VornDataAsset>();
   } else {
     u.problems.push_back(fmt::format("{}: cannot read the settings asset", path.string()));
     u.assetdata = std::make_unique<VornDataAsset>();

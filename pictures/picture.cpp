@@ -35,6 +35,12 @@ bool PictureBook::Add(const std::string& name, std::string svg, const std::strin
         {file, 0, fmt::format("picture \"{}\" is there twice (also {})", name, old->file)});
     return false;
   }
+  if (svg.size() > kMaxFileBytes) {
+    problems.push_back(
+        {file, 0,
+         fmt::format("the file has {} bytes; at most {} are read", svg.size(), kMaxFileBytes)});
+    return false;
+  }
   Picture p;
   p.name = name;
   p.file = file;

@@ -9,15 +9,31 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "engine/debug.h"
+#include "persistence/yaml_limits.h"
 
 namespace qm::synth {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kPeak = 0.89;  // the loudest sample a bank writes, of full scale
+
+// What a definition may ask for (docs/sounds.md, "Limits"): generous for real sounds, small
+// enough that no definition can take the machine's memory or the start-up's time.
+constexpr double kMaxSeconds = 30;         // a sound's whole length, and any one time in it
+constexpr double kMaxRenderSeconds = 120;  // all layers' copies added up: the work of one sound
+constexpr double kMaxHz = 20000;           // frequencies, slides and filter cutoffs
+constexpr double kMaxRateHz = 1000;        // tremolo and vibrato rates
+constexpr double kMaxSemitones = 48;       // vibrato depth and bend, either way
+constexpr double kMaxLevel = 16;           // gain and volume
+constexpr double kMaxRepeat = 1000;
+constexpr double kMaxSeed = 4294967295.0;
+constexpr double kMaxTempo = 1000;  // beats per minute
+constexpr double kMaxQ = 100;
 
 // Reading one file: every problem names the file and the line of the node it is about.
 class Reader {
@@ -62,14 +78,28 @@ class Reader {
   }
 
  private:
-  bool Number(const YAML::Node& n, double& out, const char* what) {
+  // A finite number within [lo, hi]; anything else is a problem and leaves `out` as it was.
+  bool Number(const YAML::Node& n, double& out, const char* what, double lo, double hi) {
+    double v = 0;
     try {
-      out = n.as<double>();
-      return true;
+      v = n.as<double>();
     } catch (const YAML::Exception&) {
       Problem(n, fmt::format("{} must be a number", what));
       return false;
     }
+    if (!std::isfinite(v) || v < lo || v > hi) {
+      Problem(n, fmt::format("{} must be a number from {} to {}", what, lo, hi));
+      return false;
+    }
+    out = v;
+    return true;
+  }
+  // A time in the definition's units, converted to seconds and kept within the sound's limit.
+  bool Time(const YAML::Node& n, double& out, const char* what, double beat) {
+    double v = 0;
+    if (!Number(n, v, what, 0, kMaxSeconds / beat)) return false;
+    out = v * beat;
+    return true;
   }
   // A frequency: Hz or a note name.
   bool Frequency(const YAML::Node& n, double& out, const char* what) {
@@ -83,20 +113,26 @@ class Reader {
       return true;
     }
     try {
-      out = n.as<double>();
-      if (out > 0) return true;
+      const double hz = n.as<double>();
+      if (std::isfinite(hz) && hz > 0 && hz <= kMaxHz) {
+        out = hz;
+        return true;
+      }
     } catch (const YAML::Exception&) {
     }
-    Problem(n, fmt::format("{} \"{}\" is neither Hz above 0 nor a note name (A4, C#5, Bb3)", what,
-                           text));
+    Problem(n,
+            fmt::format("{} \"{}\" is neither Hz above 0 up to {} nor a note name (A4, C#5, Bb3)",
+                        what, text, kMaxHz));
     return false;
   }
-  bool Pair(const YAML::Node& n, double& a, double& b, const char* what) {
+  bool Pair(const YAML::Node& n, double& a, double& b, const char* what, double depth_lo,
+            double depth_hi) {
     if (!n.IsSequence() || n.size() != 2) {
       Problem(n, fmt::format("{} is [rate in Hz, depth]", what));
       return false;
     }
-    return Number(n[0], a, what) && Number(n[1], b, what);
+    return Number(n[0], a, fmt::format("{} rate", what).c_str(), 0, kMaxRateHz) &&
+           Number(n[1], b, fmt::format("{} depth", what).c_str(), depth_lo, depth_hi);
   }
 
   void ReadSound(const YAML::Node& n, SoundDef& def) {
@@ -106,7 +142,7 @@ class Reader {
       const std::string key = kv.first.as<std::string>();
       const YAML::Node& v = kv.second;
       if (key == "gain") {
-        Number(v, def.gain, "gain");
+        Number(v, def.gain, "gain", 0, kMaxLevel);
       } else if (key == "loop") {
         try {
           def.loop = v.as<bool>();
@@ -114,10 +150,10 @@ class Reader {
           Problem(v, "loop must be true or false");
         }
       } else if (key == "tail") {
-        Number(v, def.tail, "tail");
+        Number(v, def.tail, "tail", 0, kMaxSeconds);
       } else if (key == "tempo") {
         double tempo = 0;
-        if (Number(v, tempo, "tempo")) {
+        if (Number(v, tempo, "tempo", 1, kMaxTempo)) {
           if (tempo <= 0)
             Problem(v, "tempo must be above 0 (beats per minute)");
           else
@@ -136,8 +172,16 @@ class Reader {
       ReadLayer(l, layer, beat);
       def.layers.push_back(std::move(layer));
     }
-    if (!failed_ && def.Length() <= 0)
-      Problem(n, fmt::format("sound \"{}\" has no length", def.name));
+    if (failed_) return;
+    if (def.Length() <= 0) return Problem(n, fmt::format("sound \"{}\" has no length", def.name));
+    if (def.Length() > kMaxSeconds)
+      return Problem(n, fmt::format("sound \"{}\" is {:.1f} s long; a sound is at most {} s",
+                                    def.name, def.Length(), kMaxSeconds));
+    double work = 0;
+    for (const Layer& l : def.layers) work += l.repeat * l.Length();
+    if (work > kMaxRenderSeconds)
+      Problem(n, fmt::format("sound \"{}\" renders {:.0f} s of layers in all; at most {} s",
+                             def.name, work, kMaxRenderSeconds));
   }
 
   void ReadLayer(const YAML::Node& n, Layer& layer, double beat) {
@@ -164,29 +208,38 @@ class Reader {
                      fmt::format("unknown wave \"{}\" (sine, square, triangle, saw, noise)", wave));
 
     double length = 0, freq = 0, to = 0, bend = 0;
-    if (n["length"] && Number(n["length"], length, "length")) length *= beat;
-    if (n["freq"]) Frequency(n["freq"], freq, "freq");
+    // A value refused here is its own problem: the layer is not said to lack it as well.
+    const bool length_read = !n["length"] || Time(n["length"], length, "length", beat);
+    const bool freq_read = !n["freq"] || Frequency(n["freq"], freq, "freq");
     if (n["to"]) Frequency(n["to"], to, "to");
-    if (n["bend"]) Number(n["bend"], bend, "bend");
-    if (n["start"] && Number(n["start"], layer.start, "start")) layer.start *= beat;
-    if (n["every"] && Number(n["every"], layer.every, "every")) layer.every *= beat;
-    if (n["volume"]) Number(n["volume"], layer.volume, "volume");
-    if (n["duty"]) Number(n["duty"], layer.duty, "duty");
+    if (n["bend"]) Number(n["bend"], bend, "bend", -kMaxSemitones, kMaxSemitones);
+    if (n["start"]) Time(n["start"], layer.start, "start", beat);
+    if (n["every"]) Time(n["every"], layer.every, "every", beat);
+    if (n["volume"]) Number(n["volume"], layer.volume, "volume", 0, kMaxLevel);
+    if (n["duty"]) Number(n["duty"], layer.duty, "duty", 0, 1);
     if (n["repeat"]) {
       double r = 1;
-      if (Number(n["repeat"], r, "repeat")) {
-        if (r < 1 || r != std::floor(r))
-          Problem(n["repeat"], "repeat must be a whole number of 1 or more");
+      if (Number(n["repeat"], r, "repeat", 1, kMaxRepeat)) {
+        if (r != std::floor(r))
+          Problem(n["repeat"],
+                  fmt::format("repeat must be a whole number from 1 to {}", kMaxRepeat));
         else
           layer.repeat = static_cast<int>(r);
       }
     }
     if (n["seed"]) {
       double s = 1;
-      if (Number(n["seed"], s, "seed")) layer.seed = static_cast<uint32_t>(s) | 1u;
+      if (Number(n["seed"], s, "seed", 0, kMaxSeed)) {
+        if (s != std::floor(s))
+          Problem(n["seed"], fmt::format("seed must be a whole number from 0 to {}", kMaxSeed));
+        else
+          layer.seed = static_cast<uint32_t>(s) | 1u;
+      }
     }
-    if (n["tremolo"]) Pair(n["tremolo"], layer.tremolo_rate, layer.tremolo_depth, "tremolo");
-    if (n["vibrato"]) Pair(n["vibrato"], layer.vibrato_rate, layer.vibrato_depth, "vibrato");
+    if (n["tremolo"]) Pair(n["tremolo"], layer.tremolo_rate, layer.tremolo_depth, "tremolo", 0, 1);
+    if (n["vibrato"])
+      Pair(n["vibrato"], layer.vibrato_rate, layer.vibrato_depth, "vibrato", -kMaxSemitones,
+           kMaxSemitones);
     if (n["env"]) ReadEnvelope(n["env"], layer.env);
     if (n["filter"]) ReadFilter(n["filter"], layer.filter);
 
@@ -196,9 +249,14 @@ class Reader {
         Problem(n["notes"], "a layer has either \"notes\" or \"freq\", not both");
       ReadNotes(n["notes"], layer, beat, length, ratio);
     } else {
-      if (length <= 0) return Problem(n, "a layer needs \"length\" above 0, or \"notes\"");
-      if (freq <= 0 && layer.wave != Wave::Noise)
-        return Problem(n, "a tone layer needs \"freq\" or \"notes\"");
+      if (length <= 0) {
+        if (length_read) Problem(n, "a layer needs \"length\" above 0, or \"notes\"");
+        return;
+      }
+      if (freq <= 0 && layer.wave != Wave::Noise) {
+        if (freq_read) Problem(n, "a tone layer needs \"freq\" or \"notes\"");
+        return;
+      }
       if (freq <= 0)
         layer.notes.push_back({-1, -1, length});  // plain noise
       else
@@ -227,12 +285,14 @@ class Reader {
         try {
           size_t used = 0;
           length = std::stod(token.substr(colon + 1), &used) * beat;
-          if (used != token.size() - colon - 1) length = -1;
+          if (used != token.size() - colon - 1 || !std::isfinite(length)) length = -1;
         } catch (const std::exception&) {
           length = -1;
         }
       }
       if (length <= 0) return Problem(n, fmt::format("note \"{}\" has no length above 0", token));
+      if (length > kMaxSeconds)
+        return Problem(n, fmt::format("note \"{}\" is longer than {} s", token, kMaxSeconds));
       Note note{0, 0, length};
       if (pitch == "-") {
       } else if (pitch == "x" && layer.wave == Wave::Noise) {
@@ -253,11 +313,10 @@ class Reader {
     if (!n.IsSequence() || n.size() != 4)
       return Problem(n,
                      "env is [attack, decay, sustain, release] (seconds, seconds, level, seconds)");
-    if (!Number(n[0], env.attack, "attack") || !Number(n[1], env.decay, "decay") ||
-        !Number(n[2], env.sustain, "sustain") || !Number(n[3], env.release, "release"))
-      return;
-    if (env.attack < 0 || env.decay < 0 || env.release < 0 || env.sustain < 0 || env.sustain > 1)
-      Problem(n, "env times must be 0 or more and sustain within 0-1");
+    Number(n[0], env.attack, "attack", 0, kMaxSeconds) &&
+        Number(n[1], env.decay, "decay", 0, kMaxSeconds) &&
+        Number(n[2], env.sustain, "sustain", 0, 1) &&
+        Number(n[3], env.release, "release", 0, kMaxSeconds);
   }
 
   void ReadFilter(const YAML::Node& n, Filter& f) {
@@ -280,7 +339,8 @@ class Reader {
     if (!n["cutoff"]) return Problem(n, "filter needs \"cutoff\" (Hz)");
     Frequency(n["cutoff"], f.cutoff, "cutoff");
     if (n["to"]) Frequency(n["to"], f.to, "to");
-    if (n["q"] && Number(n["q"], f.q, "q") && f.q <= 0) Problem(n["q"], "q must be above 0");
+    if (n["q"] && Number(n["q"], f.q, "q", 0, kMaxQ) && f.q <= 0)
+      Problem(n["q"], "q must be above 0");
   }
 
   std::string file_;
@@ -462,6 +522,10 @@ double NoteFrequency(std::string_view note) {
 
 ParsedFile ParseText(std::string_view text, const std::string& file_label) {
   ParsedFile out;
+  if (const std::optional<YamlRefusal> refused = CheckYamlLimits(text)) {
+    out.problems.push_back({file_label, refused->line, refused->message});
+    return out;
+  }
   YAML::Node root;
   try {
     root = YAML::Load(std::string(text));
@@ -478,15 +542,17 @@ ParsedFile ParseText(std::string_view text, const std::string& file_label) {
 }
 
 ParsedFile ParseFile(const std::filesystem::path& path) {
-  std::error_code ec;
   ParsedFile out;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    out.problems.push_back({path.string(), 0, "cannot read the file"});
+  const YamlFileText text = ReadYamlFile(path);
+  if (text.refusal) {
+    out.problems.push_back(
+        {path.string(), text.refusal->line,
+         text.refusal->message == "no such file" ? "cannot read the file" : text.refusal->message});
     return out;
   }
   YAML::Node root;
   try {
-    root = YAML::LoadFile(path.string());
+    root = YAML::Load(text.text);
   } catch (const YAML::ParserException& e) {
     out.problems.push_back({path.string(), e.mark.line + 1, e.msg});
     return out;
@@ -503,7 +569,11 @@ ParsedFile ParseFile(const std::filesystem::path& path) {
 }
 
 Pcm Render(const SoundDef& def) {
-  const size_t total = static_cast<size_t>(std::llround(def.Length() * kSampleRate));
+  const double seconds = def.Length();
+  if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
+    throw std::length_error(
+        fmt::format("{:.3g} s is longer than a sound may be ({} s)", seconds, kMaxSeconds));
+  const size_t total = static_cast<size_t>(std::llround(seconds * kSampleRate));
   std::vector<float> mix(total, 0.f);
   for (const Layer& layer : def.layers)
     for (int copy = 0; copy < layer.repeat; ++copy)
@@ -539,16 +609,47 @@ Bank::Bank(ParsedFile parsed)
   }
   std::ranges::sort(order,
                     [&](size_t a, size_t b) { return sounds_[a].Length() > sounds_[b].Length(); });
+  // A sound that cannot be rendered (out of memory) is left out with a problem; nothing thrown
+  // here may leave the thread, which would end the game.
+  std::vector<std::string> failures(n);
   std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < n;) pcm_[order[k]] = Render(sounds_[order[k]]);
+  auto work = [&]() noexcept {
+    for (size_t k; (k = next.fetch_add(1)) < n;) {
+      const size_t i = order[k];
+      try {
+        pcm_[i] = Render(sounds_[i]);
+      } catch (const std::exception& e) {
+        failures[i] = e.what()[0] ? e.what() : "rendering failed";
+      }
+    }
   };
   const size_t threads =
       std::min<size_t>({n, 8, std::max(1u, std::thread::hardware_concurrency())});
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  try {
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // no more threads: the ones started and this one render everything
+  }
   work();
   for (std::thread& t : pool) t.join();
+  if (std::ranges::all_of(failures, [](const std::string& f) { return f.empty(); })) return;
+  std::vector<SoundDef> kept_sounds;
+  std::vector<Pcm> kept_pcm;
+  index_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (!failures[i].empty()) {
+      problems_.push_back({sounds_[i].file, sounds_[i].line,
+                           fmt::format("sound \"{}\" could not be rendered ({}); it is left out",
+                                       sounds_[i].name, failures[i])});
+      continue;
+    }
+    index_[sounds_[i].name] = static_cast<int>(kept_sounds.size());
+    kept_sounds.push_back(std::move(sounds_[i]));
+    kept_pcm.push_back(std::move(pcm_[i]));
+  }
+  sounds_ = std::move(kept_sounds);
+  pcm_ = std::move(kept_pcm);
 }
 
 int Bank::IndexOf(std::string_view name) const {
@@ -566,7 +667,14 @@ std::shared_ptr<const Bank> LoadBank(const std::filesystem::path& path) {
   if (ec) key = path;
   auto& slot = cache[key.string()];
   if (!slot) {
-    slot = std::make_shared<const Bank>(ParseFile(path));
+    // Whatever goes wrong reading a bank, the game goes on without its sounds.
+    try {
+      slot = std::make_shared<const Bank>(ParseFile(path));
+    } catch (const std::exception& e) {
+      ParsedFile failed;
+      failed.problems.push_back({path.string(), 0, fmt::format("cannot load: {}", e.what())});
+      slot = std::make_shared<const Bank>(std::move(failed));
+    }
     for (const Problem& p : slot->problems()) Debug::LogWarning(p.ToString());
   }
   return slot;

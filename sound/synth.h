@@ -89,7 +89,8 @@ ParsedFile ParseText(std::string_view text, const std::string& file_label);
 ParsedFile ParseFile(const std::filesystem::path& path);
 
 // Renders a definition: always the same samples for the same definition; peaks are kept below
-// full scale (the mix is scaled down when it would clip).
+// full scale (the mix is scaled down when it would clip). Throws std::length_error for a
+// definition longer than the reader allows (one not made by the reader).
 Pcm Render(const SoundDef& def);
 
 // A rendered package: definitions with their PCM, in file order.

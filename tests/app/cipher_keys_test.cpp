@@ -222,6 +222,8 @@ TEST_F(CipherKeysTest, TheContentCheckTakesPlaceholdersOrAValidPair) {
       {std::string("key: \"") + kKeyA + "\"\niv: \"\"\n", "config/crypt.yaml:2: 'iv' is 0"},
       {"key: \"\"\n", "config/crypt.yaml: 'iv' is missing"},
       {"key: \"\"\niv: \"\"\nsalt: x\n", "config/crypt.yaml:3: an unknown key"},
+      {"key: \"\"\niv: " + std::string(50'000, '{') + "\n",
+       "config/crypt.yaml:2: nesting deeper than 64"},
   };
   for (const auto& [text, problem] : cases) {
     Write("content/config/crypt.yaml", text);

@@ -198,6 +198,15 @@ TEST_F(ConfigFiles, EveryBadValueIsAProblemAtItsLineAndNothingIsTaken) {
       {"app_host: x\n  content_host: y\n", "services.yaml:2: "},
       {"- a\n- b\n", "services.yaml:1: expected a mapping"},
       {"app_host: \"open\n", "services.yaml:"},
+      // Refused before yaml-cpp reads it, saying why.
+      {"app_host: x\nandroid_units: " + std::string(100'000, '['),
+       "services.yaml:2: nesting deeper than 64"},
+      {[] {
+         std::string text = "app_host: &a x.example\nbundle: [";
+         for (int i = 0; i < 1001; ++i) text += "*a, ";
+         return text + "]\n";
+       }(),
+       "services.yaml:2: more than 1000 aliases"},
   };
   for (const Case& c : cases) {
     const fs::path file = Write("services.yaml", c.text);

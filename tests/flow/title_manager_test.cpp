@@ -188,6 +188,7 @@ TEST(AppLinksFile, ErrorsNameTheFileAndLine) {
     const char* text;  // null: no file
     const char* want;
   };
+  const std::string deep = "policy_url: " + std::string(70, '[') + "\n";
   for (const Case& c :
        {Case{nullptr, "links.yaml: no such file"},
         Case{"# none\npolicy_url: \"http://example.org/p\"\n", "links.yaml:2: policy_url"},
@@ -195,7 +196,8 @@ TEST(AppLinksFile, ErrorsNameTheFileAndLine) {
              "links.yaml:2: unknown key 'mail'"},
         Case{"policy_url: [a, b]\n", "links.yaml:1: policy_url must be a text"},
         Case{"policy_url: \"https://example.org\n", "links.yaml:"},
-        Case{"{}\n", "policy_url is missing"}}) {
+        Case{"{}\n", "policy_url is missing"},
+        Case{deep.c_str(), "links.yaml:1: nesting deeper than 64"}}) {
     fs::remove_all(d);
     if (c.text) WriteText(d / kAppLinksFile, c.text);
     AppLinks links;

@@ -406,6 +406,8 @@ TEST_F(CryptConfigFile, ReportsFileAndProblemWithoutQuotingValues) {
       {fmt::format("key: [a, b]\niv: \"{}\"\n", v), "'key' must be a text"},
       {fmt::format("key: \"{}\"\niv: \"{}\"\n", k.substr(0, 20), v), "cipher key is 20 characters"},
       {fmt::format("key: \"{}\"\niv: \"{}x\"\n", k, v), "cipher IV is 33 characters"},
+      {fmt::format("key: \"{}\"\niv: {}\n", k, std::string(50'000, '[')),
+       "line 2: nesting deeper than 64"},
   };
   int i = 0;
   for (const auto& [text, why] : cases) {

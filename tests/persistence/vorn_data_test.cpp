@@ -204,6 +204,25 @@ TEST_F(VornDataFileTest, TextThatIsNotYamlLeavesTheDefaultsAndAnError) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// Deep nesting and a file too big to be settings are refused before yaml-cpp reads them, and the
+// error says why.
+TEST_F(VornDataFileTest, AFilePastTheLimitsLeavesTheDefaultsAndSaysWhy) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"datas:\n  - {key: a, value: " + std::string(100'000, '[') + "}\n",
+       ":2: nesting deeper than 64"},
+      {"datas: []\n" + std::string(2u << 20, '#'), ": the file is 2097162 bytes; at most"},
+  };
+  for (const auto& [text, why] : cases) {
+    ASSERT_TRUE(WriteText(file, text));
+    LogCapture log;
+    VornData::Configure(dir);
+    EXPECT_EQ(VornData::GetString("adenable", "adon"), "adon");
+    ASSERT_EQ(VornDataUtility::Problems().size(), 1u);
+    EXPECT_EQ(VornDataUtility::Problems()[0].rfind(file.string() + why, 0), 0u)
+        << VornDataUtility::Problems()[0];
+  }
+}
+
 TEST_F(VornDataFileTest, AMissingAssetIsAnErrorAndEveryReadGivesItsDefault) {
   LogCapture log;
   VornData::Configure(dir);

@@ -3,6 +3,7 @@
 // pictures all parse and cover every sprite name the scenes use.
 #include "pictures/picture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,6 +71,9 @@ TEST(Picture, BadFilesAreReportedWithFileAndLineAndLeftOut) {
       {"pictures/town/no_box.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n", 0, "viewBox"},
       {"pictures/town/empty_box.svg", Svg("", "0 0 0 10"), 0, "viewBox"},
       {"pictures/town/huge_box.svg", Svg("", "0 0 1e30 1e30"), 0, "viewBox"},
+      {"pictures/town/nan_box.svg", Svg("", "0 0 NaN 10"), 0, "viewBox"},
+      {"pictures/town/big.svg", Svg(std::string(PictureBook::kMaxFileBytes, ' ')), 0,
+       "at most 8388608 are read"},
       {"pictures/ui/good.svg", Svg(""), 0, "is there twice"},  // also under town/
       {"pictures/stray.yaml", "pictures: {}\n", 0, "theme folder"},
       {"pictures/town/notes.txt", "notes\n", 0, "not a picture"},
@@ -110,10 +114,15 @@ TEST(Picture, AddChecksLikeTheFolderDoes) {
   EXPECT_TRUE(book.Add("a", Svg(""), "pictures/x/a.svg", problems));
   EXPECT_FALSE(book.Add("a", Svg(""), "pictures/y/a.svg", problems));
   EXPECT_FALSE(book.Add("b", "<svg", "pictures/x/b.svg", problems));
-  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_FALSE(book.Add("c", Svg(std::string(PictureBook::kMaxFileBytes, ' ')), "pictures/x/c.svg",
+                        problems));
+  ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[0].ToString(),
             "pictures/y/a.svg: picture \"a\" is there twice (also pictures/x/a.svg)");
   EXPECT_EQ(problems[1].file, "pictures/x/b.svg");
+  EXPECT_EQ(problems[2].ToString(),
+            fmt::format("pictures/x/c.svg: the file has {} bytes; at most {} are read",
+                        PictureBook::kMaxFileBytes + 68, PictureBook::kMaxFileBytes));
   EXPECT_EQ(book.size(), 1u);
 }
 

@@ -152,6 +152,28 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
       {"a fan-out of ten million uses", Svg(fan), true, false},
       {"an entity loop", entities, false, false},
       {"deep nesting", Svg(deep), false, false},
+      {"absurd width and height",
+       Svg("<rect width=\"10\" height=\"10\"/>", " width=\"1e9\" height=\"1e9\""), true, true},
+      {"a coordinate of 1e20",
+       Svg("<rect x=\"1e20\" y=\"-1e20\" width=\"1e20\" height=\"10\"/>"
+           "<line x1=\"0\" y1=\"0\" x2=\"1e20\" y2=\"1e20\" stroke=\"red\" "
+           "stroke-dasharray=\"0.0001\"/>"),
+       true, true},
+      {"a pattern tile of 1e9",
+       Svg("<pattern id=\"p\" width=\"1e9\" height=\"1e9\" patternUnits=\"userSpaceOnUse\">"
+           "<rect width=\"1\" height=\"1\"/></pattern><rect width=\"10\" height=\"10\" "
+           "fill=\"url(#p)\"/>"),
+       true, false},
+      {"a pattern tile of 1e-6",
+       Svg("<pattern id=\"p\" width=\"1e-6\" height=\"1e-6\" patternUnits=\"userSpaceOnUse\">"
+           "<rect width=\"1\" height=\"1\"/></pattern><rect width=\"10\" height=\"10\" "
+           "fill=\"url(#p)\"/>"),
+       true, true},
+      {"a filter region of 2e9",
+       Svg("<filter id=\"f\" filterUnits=\"userSpaceOnUse\" x=\"-1e9\" y=\"-1e9\" "
+           "width=\"2e9\" height=\"2e9\"><feGaussianBlur stdDeviation=\"3\"/></filter>"
+           "<rect width=\"10\" height=\"10\" filter=\"url(#f)\"/>"),
+       true, true},
       {"a huge blur",
        Svg("<filter id=\"f\"><feGaussianBlur stdDeviation=\"1e30\"/></filter>"
            "<rect width=\"10\" height=\"10\" filter=\"url(#f)\"/>"),

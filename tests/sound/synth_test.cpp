@@ -213,8 +213,152 @@ INSTANTIATE_TEST_SUITE_P(
                 5, "length must be a number"},
         BadCase{"YamlSyntax", "package: t\nsounds:\n  a: {layers: [\n", 4, ""},
         BadCase{"NoPackage", "sounds:\n  a:\n    layers: [{wave: noise, length: 1}]\n", 1,
-                "missing \"package\""}),
+                "missing \"package\""},
+        // Checked before yaml-cpp, which would recurse once per level.
+        BadCase{
+            "DeepNesting",
+            "package: t\nsounds:\n  a:\n    layers: [{wave: noise, length: 1, filter: "
+            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n",
+            4, "nesting deeper than 64"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Numbers no real sound needs: each is refused with the bank's file and line before anything is
+// rendered (out of range, they crash the cycle computation, ask for gigabytes or never finish).
+struct HostileCase {
+  const char* label;
+  const char* layer;  // the one layer of sound "a", on line 5
+  const char* says;
+};
+class HostileNumbers : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileNumbers, AreRefusedWithFileAndLine) {
+  const HostileCase& c = GetParam();
+  const std::string text =
+      std::string("package: t\nsounds:\n  a:\n    layers:\n      - ") + c.layer + "\n";
+  const ParsedFile f = ParseText(text, "bank.yaml");
+  EXPECT_TRUE(f.sounds.empty()) << "accepted: " << c.layer;
+  ASSERT_FALSE(f.problems.empty());
+  const std::string message = f.problems[0].ToString();
+  EXPECT_EQ(message.rfind("bank.yaml:5: ", 0), 0u) << message;
+  EXPECT_NE(message.find(c.says), std::string::npos) << message;
+  EXPECT_EQ(f.problems.size(), 1u) << "one value, one problem: " << f.problems.back().ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Synth, HostileNumbers,
+    ::testing::Values(
+        HostileCase{"HugeFreq", "{wave: sine, freq: 1e300, length: 1}", "freq \"1e300\""},
+        HostileCase{"NanFreq", "{wave: sine, freq: .nan, length: 1}", "freq \".nan\""},
+        HostileCase{"HugeSlide", "{wave: sine, freq: 100, to: 1e300, length: 1}", "to \"1e300\""},
+        HostileCase{"HugeVibratoRate", "{wave: saw, freq: 100, length: 1, vibrato: [1e300, 1]}",
+                    "vibrato rate must be a number from 0 to 1000"},
+        HostileCase{"HugeVibratoDepth", "{wave: saw, freq: 100, length: 1, vibrato: [5, 1e9]}",
+                    "vibrato depth must be a number from -48 to 48"},
+        HostileCase{"TremoloDepth", "{wave: saw, freq: 100, length: 1, tremolo: [5, 2]}",
+                    "tremolo depth must be a number from 0 to 1"},
+        HostileCase{"HugeStart", "{wave: sine, freq: 100, length: 1, start: 1e20}",
+                    "start must be a number from 0 to 30"},
+        HostileCase{"NegativeStart", "{wave: sine, freq: 100, length: 1, start: -1}",
+                    "start must be a number"},
+        HostileCase{"HugeLength", "{wave: sine, freq: 100, length: 100000}",
+                    "length must be a number from 0 to 30"},
+        HostileCase{"InfiniteLength", "{wave: noise, length: .inf}", "length must be a number"},
+        HostileCase{"HugeNoteLength", "{wave: sine, notes: \"C5:1e12\"}", "longer than 30 s"},
+        HostileCase{"NanNoteLength", "{wave: sine, notes: \"C5:nan\"}", "no length above 0"},
+        HostileCase{"InfiniteRepeat", "{wave: noise, length: 0.1, repeat: .inf, every: 0.1}",
+                    "repeat must be a number from 1 to 1000"},
+        HostileCase{"NanRepeat", "{wave: noise, length: 0.1, repeat: .nan}", "repeat must be"},
+        HostileCase{"FractionalRepeat", "{wave: noise, length: 0.1, repeat: 2.5}",
+                    "repeat must be a whole number"},
+        HostileCase{"HugeEvery", "{wave: noise, length: 0.1, repeat: 2, every: 1e12}",
+                    "every must be a number from 0 to 30"},
+        HostileCase{"NegativeSeed", "{wave: noise, length: 0.1, seed: -5}",
+                    "seed must be a number from 0 to 4294967295"},
+        HostileCase{"HugeSeed", "{wave: noise, length: 0.1, seed: 1e10}", "seed must be a number"},
+        HostileCase{"HugeVolume", "{wave: noise, length: 0.1, volume: 1e30}",
+                    "volume must be a number from 0 to 16"},
+        HostileCase{"Duty", "{wave: square, freq: 100, length: 0.1, duty: 7}",
+                    "duty must be a number from 0 to 1"},
+        HostileCase{"HugeCutoff",
+                    "{wave: noise, length: 0.1, filter: {type: lowpass, cutoff: 1e300}}",
+                    "cutoff \"1e300\""},
+        HostileCase{"NanQ",
+                    "{wave: noise, length: 0.1, filter: {type: lowpass, cutoff: 100, q: .nan}}",
+                    "q must be a number"},
+        HostileCase{"EnvelopeTime", "{wave: sine, freq: 100, length: 1, env: [1e300, 0, 1, 0]}",
+                    "attack must be a number from 0 to 30"},
+        HostileCase{"EnvelopeSustain", "{wave: sine, freq: 100, length: 1, env: [0, 0, 2, 0]}",
+                    "sustain must be a number from 0 to 1"},
+        HostileCase{"HugeBend", "{wave: sine, freq: 100, length: 1, bend: 1e300}",
+                    "bend must be a number"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The limits that need the whole sound: its length with every layer's copies and its tail, the
+// rendering work of copies stacked on each other, and a tempo that stretches beats.
+TEST(Synth, WholeSoundLimitsAreRefusedWithTheSoundsLine) {
+  const struct {
+    const char* sound;
+    const char* says;
+  } cases[] = {
+      {"tail: 1e12\n    layers: [{wave: noise, length: 1}]", "tail must be a number from 0 to 30"},
+      {"tail: 20\n    layers: [{wave: noise, length: 20}]",
+       "is 40.0 s long; a sound is at most 30"},
+      {"layers: [{wave: noise, length: 1, repeat: 100, every: 1}]", "at most 30 s"},
+      {"layers: [{wave: noise, length: 20, repeat: 1000}]", "renders 20000 s of layers"},
+      {"tempo: 1e-320\n    layers: [{wave: noise, length: 0}]", "tempo must be a number from 1"},
+      {"tempo: .nan\n    layers: [{wave: noise, length: 1}]", "tempo must be a number"},
+      {"gain: .inf\n    layers: [{wave: noise, length: 1}]", "gain must be a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const ParsedFile f =
+        ParseText(std::string("package: t\nsounds:\n  a:\n    ") + c.sound + "\n", "bank.yaml");
+    EXPECT_TRUE(f.sounds.empty());
+    ASSERT_FALSE(f.problems.empty());
+    const std::string message = f.problems[0].ToString();
+    EXPECT_EQ(message.rfind("bank.yaml:", 0), 0u) << message;
+    EXPECT_GT(f.problems[0].line, 0) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+  }
+}
+
+TEST(Synth, SoundsAtTheLimitsStillLoadAndRender) {
+  const ParsedFile f = ParseText(
+      "package: t\nsounds:\n  long:\n    tail: 10\n    layers:\n      - {wave: saw, freq: 20000, "
+      "length: 20, vibrato: [1000, 48], bend: 48, seed: 4294967295}\n  many:\n    layers:\n      - "
+      "{wave: noise, length: 0.1, repeat: 1000, every: 0.01, seed: 0}\n",
+      "bank.yaml");
+  for (const Problem& p : f.problems) ADD_FAILURE() << p.ToString();
+  ASSERT_EQ(f.sounds.size(), 2u);
+  EXPECT_EQ(Render(f.sounds[0]).samples.size(), static_cast<size_t>(30 * kSampleRate));
+  EXPECT_GT(Render(f.sounds[1]).samples.size(), 0u);
+}
+
+// A definition the reader would refuse, made by hand: the bank leaves it out with a problem at
+// its line and renders the rest; nothing is thrown out of the bank's threads.
+TEST(Synth, ABankLeavesOutWhatItCannotRenderAndGoesOn) {
+  ParsedFile parsed = ParseText(
+      "package: t\nsounds:\n  good:\n    layers: [{wave: noise, length: 0.1}]\n  also:\n    "
+      "layers: [{wave: sine, freq: A4, length: 0.2}]\n",
+      "bank.yaml");
+  ASSERT_EQ(parsed.sounds.size(), 2u);
+  SoundDef huge = parsed.sounds[0];
+  huge.name = "huge";
+  huge.tail = 1e12;
+  parsed.sounds.insert(parsed.sounds.begin() + 1, huge);
+  EXPECT_THROW(Render(huge), std::length_error);
+  const Bank bank(std::move(parsed));
+  ASSERT_EQ(bank.sounds().size(), 2u);
+  ASSERT_EQ(bank.pcm().size(), 2u);
+  EXPECT_EQ(bank.IndexOf("huge"), -1);
+  EXPECT_EQ(bank.IndexOf("good"), 0);
+  EXPECT_EQ(bank.IndexOf("also"), 1);
+  EXPECT_EQ(bank.pcm()[1].samples.size(), static_cast<size_t>(0.2 * kSampleRate));
+  ASSERT_EQ(bank.problems().size(), 1u);
+  const std::string message = bank.problems()[0].ToString();
+  EXPECT_EQ(message.rfind("bank.yaml:3: sound \"huge\" could not be rendered", 0), 0u) << message;
+}
 
 TEST(Synth, GoodDefinitionsBesideABadOneStillLoad) {
   const ParsedFile f = ParseText(
