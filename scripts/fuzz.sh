@@ -19,7 +19,8 @@ ALL_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file sett
 #   data_file         a trailing space, CR or byte-order mark is lost on write and reload
 #   prefs_index       the index may name itself ("KeysInfo")
 #   hint              CRLF line ends keep the "\r" in values
-CI_HARNESSES=(picture script base64 cipher settings_asset boot_answer settings_xml json_list
+#   picture           <use> references that fan out take over ten seconds to draw at 64 x 64
+CI_HARNESSES=(script base64 cipher settings_asset boot_answer settings_xml json_list
               questionnaire)
 CI_SECONDS=15
 
