@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds everything twice (optimised, and with AddressSanitizer +
 # UndefinedBehaviorSanitizer; warnings are errors in both) and runs every unit test and
-# walkthrough in both builds. Fails on the first failing step.
+# walkthrough in both builds, then runs the fuzz harnesses CI lists briefly on their corpora
+# (scripts/fuzz.sh --ci). Fails on the first failing step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,3 +14,5 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== fuzz =="
+scripts/fuzz.sh --ci
