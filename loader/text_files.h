@@ -14,6 +14,13 @@
 
 namespace qm {
 
+// What one text entry may hold. Real texts stay far below these; an entry past one is refused at
+// load with a problem naming its file and line.
+inline constexpr size_t kMaxTextChars = 4000;        // characters of a text or a string
+inline constexpr size_t kMaxTextTags = 16;           // tags of an entry
+inline constexpr size_t kMaxTagBytes = 200;          // a tag's target or code
+inline constexpr size_t kMaxShownTextBytes = 65536;  // the text with its tags put in
+
 struct LanguageTexts {
   std::vector<TextEvent> events;
   std::map<std::string, std::string, std::less<>> strings;
