@@ -128,6 +128,10 @@ class TreeBuilder {
           }
           break;
         case YAML_SCALAR_EVENT: {
+          if (!Count(ev)) {
+            ok = false;
+            break;
+          }
           Built b;
           b.value.line = Line(ev);
           const std::string_view t(reinterpret_cast<const char*>(ev.data.scalar.value),
@@ -155,6 +159,10 @@ class TreeBuilder {
             ok = false;
             break;
           }
+          if (!Count(ev)) {
+            ok = false;
+            break;
+          }
           Frame f;
           f.built.value.kind =
               ev.type == YAML_SEQUENCE_START_EVENT ? Value::Kind::Seq : Value::Kind::Map;
@@ -171,8 +179,8 @@ class TreeBuilder {
         case YAML_MAPPING_END_EVENT: {
           Frame f = std::move(stack_.back());
           stack_.pop_back();
-          if (!f.anchor.empty()) anchors_[f.anchor] = f.built;
-          ok = Push(std::move(f.built), ev);
+          if (!f.anchor.empty()) ok = Keep(f.anchor, f.built, ev);
+          ok = ok && Push(std::move(f.built), ev);
           break;
         }
         case YAML_ALIAS_EVENT:
@@ -219,6 +227,30 @@ class TreeBuilder {
     return static_cast<int>(parser.problem_mark.line) + 1;
   }
 
+  // Counts a value written in the file.
+  bool Count(const yaml_event_t& ev) {
+    if (++values_ <= kMaxYamlValues) return true;
+    problems_.push_back(
+        {file_, Line(ev), fmt::format("more than {} values in one file", kMaxYamlValues)});
+    return false;
+  }
+
+  // Keeps an anchored value for its aliases; the copy counts against what aliases may copy.
+  bool Keep(const std::string& name, const Built& b, const yaml_event_t& ev) {
+    if (!Charge(b.size, name, ev)) return false;
+    anchors_[name] = b;
+    return true;
+  }
+
+  bool Charge(size_t bytes, const std::string& name, const yaml_event_t& ev) {
+    alias_bytes_ += bytes;
+    if (alias_bytes_ <= kMaxYamlAliasBytes) return true;
+    problems_.push_back({file_, Line(ev),
+                         fmt::format("'{}': anchors and aliases copy more than {} MB in all", name,
+                                     kMaxYamlAliasBytes / (1024 * 1024))});
+    return false;
+  }
+
   bool Alias(const yaml_event_t& ev) {
     const std::string name = reinterpret_cast<const char*>(ev.data.alias.anchor);
     auto it = anchors_.find(name);
@@ -232,13 +264,7 @@ class TreeBuilder {
       return false;
     }
     const Built& a = it->second;
-    alias_bytes_ += a.size;
-    if (alias_bytes_ > kMaxYamlAliasBytes) {
-      problems_.push_back({file_, Line(ev),
-                           fmt::format("alias '*{}': aliases copy more than {} MB in all", name,
-                                       kMaxYamlAliasBytes / (1024 * 1024))});
-      return false;
-    }
+    if (!Charge(a.size, "*" + name, ev)) return false;
     if (stack_.size() + static_cast<size_t>(a.height) > static_cast<size_t>(kMaxYamlDepth)) {
       problems_.push_back({file_, Line(ev),
                            fmt::format("alias '*{}': lists and maps nest deeper than {} levels",
@@ -292,6 +318,7 @@ class TreeBuilder {
   std::vector<Frame> stack_;
   Value root_;
   std::map<std::string, Built> anchors_;
+  size_t values_ = 0;
   size_t aliases_ = 0;
   size_t alias_bytes_ = 0;
 };

@@ -58,8 +58,9 @@ enum class RepeatedKeys { Refuse, Keep };
 // with a problem naming the file and line rather than read at any cost.
 inline constexpr int kMaxYamlDepth = 64;                        // nested lists and maps
 inline constexpr size_t kMaxYamlFileBytes = 8u * 1024 * 1024;   // a file's size
+inline constexpr size_t kMaxYamlValues = 200000;                // scalars, lists and maps written
 inline constexpr size_t kMaxYamlAliases = 10000;                // `*name` uses in a file
-inline constexpr size_t kMaxYamlAliasBytes = 4u * 1024 * 1024;  // what the aliases copy in all
+inline constexpr size_t kMaxYamlAliasBytes = 4u * 1024 * 1024;  // what anchors and aliases copy
 
 // Parses a YAML text. On a syntax error (or a repeated map key, unless kept) appends a Problem
 // naming `file` and returns false; `out` is then unusable. The limits above are checked as the

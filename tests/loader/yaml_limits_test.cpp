@@ -90,7 +90,7 @@ TEST(YamlLimits, AliasesCopyOnlySoMuch) {
   EXPECT_FALSE(ParseYaml(NestedAliases(8), "scenes/Laughs.yaml", &v, problems));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_LE(problems[0].line, 9);
-  EXPECT_NE(problems[0].message.find("aliases copy more than 4 MB"), std::string::npos)
+  EXPECT_NE(problems[0].message.find("anchors and aliases copy more than 4 MB"), std::string::npos)
       << problems[0].message;
 
   problems.clear();
@@ -102,9 +102,30 @@ TEST(YamlLimits, AliasesCopyOnlySoMuch) {
   EXPECT_EQ(problems[0].line, 2);
   EXPECT_NE(problems[0].message.find("more than 10000 aliases"), std::string::npos);
 
+  // Anchors on every level of a deep list copy what each holds.
+  problems.clear();
+  std::string anchored = "[";
+  for (int i = 0; i < 60; ++i) anchored += "&a" + std::to_string(i) + " [";
+  for (int i = 0; i < 100000; ++i) anchored += "1,";
+  anchored += "1" + Repeat("]", 61) + "\n";
+  EXPECT_FALSE(ParseYaml(anchored, "scenes/Anchors.yaml", &v, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].message.find("anchors and aliases copy more than 4 MB"), std::string::npos)
+      << problems[0].message;
+
   problems.clear();
   EXPECT_TRUE(ParseYaml(NestedAliases(2), "scenes/Fine.yaml", &v, problems));
   EXPECT_EQ(v.Get("l2")->items.at(9).items.at(9).items.at(9).text, "lol");
+}
+
+TEST(YamlLimits, AFileOfTwoHundredThousandValuesIsRefusedWhereItPassesThem) {
+  std::string many = "a:\n";
+  for (int i = 0; i < 250000; ++i) many += "- 1\n";
+  Value v;
+  Problems problems;
+  EXPECT_FALSE(ParseYaml(many, "scenes/Many.yaml", &v, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].ToString(), "scenes/Many.yaml:199999: more than 200000 values in one file");
 }
 
 TEST(YamlLimits, AFileOverEightMegabytesIsRefusedUnread) {
