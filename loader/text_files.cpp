@@ -9,24 +9,6 @@
 
 namespace qm {
 
-namespace {
-
-constexpr std::string_view kCharacters[] = {"End",      "System",   "Unknown", "Sister",
-                                            "Brother",  "Guide",    "Neko",    "Kusuri",
-                                            "Guest_01", "Guest_02", "Guest_03"};
-constexpr std::string_view kSituations[] = {"None",          "Single_Left", "Single_Right",
-                                            "Single_Center", "Multi_Left",  "Multi_Right",
-                                            "Multi_Center",  "TextOnly"};
-
-template <size_t N>
-int IndexOf(const std::string_view (&names)[N], std::string_view v) {
-  for (size_t i = 0; i < N; ++i)
-    if (names[i] == v) return static_cast<int>(i);
-  return -1;
-}
-
-// Why `text` cannot be shown, or empty: too long, or holding a control character (a NUL would cut
-// what is drawn; only line feeds and tabs have a meaning in a text).
 std::string TextFault(std::string_view text, size_t max_chars) {
   size_t chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -47,6 +29,22 @@ std::string TextFault(std::string_view text, size_t max_chars) {
   if (chars > max_chars)
     return fmt::format("is {} characters long; a text holds at most {}", chars, max_chars);
   return {};
+}
+
+namespace {
+
+constexpr std::string_view kCharacters[] = {"End",      "System",   "Unknown", "Sister",
+                                            "Brother",  "Guide",    "Neko",    "Kusuri",
+                                            "Guest_01", "Guest_02", "Guest_03"};
+constexpr std::string_view kSituations[] = {"None",          "Single_Left", "Single_Right",
+                                            "Single_Center", "Multi_Left",  "Multi_Right",
+                                            "Multi_Center",  "TextOnly"};
+
+template <size_t N>
+int IndexOf(const std::string_view (&names)[N], std::string_view v) {
+  for (size_t i = 0; i < N; ++i)
+    if (names[i] == v) return static_cast<int>(i);
+  return -1;
 }
 
 // Replaces every `from` in `s` by `to`, as the message window's rebuild does; false (and `s` left
