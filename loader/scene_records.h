@@ -71,7 +71,7 @@ struct SceneRecord {
 inline constexpr int kMaxIncludeDepth = 16;
 // How many objects a scene may hold once its includes are spliced in (a piece included many times
 // over, at every level, would otherwise multiply without end).
-inline constexpr size_t kMaxSceneObjects = 100000;
+inline constexpr size_t kMaxSceneObjects = 20000;
 
 // Parses an object list (a scene's or a piece's `objects:`, or an object's `children:`).
 std::vector<ObjectRecord> ParseObjectList(const Value& list,

@@ -58,7 +58,7 @@ enum class RepeatedKeys { Refuse, Keep };
 // with a problem naming the file and line rather than read at any cost.
 inline constexpr int kMaxYamlDepth = 64;                        // nested lists and maps
 inline constexpr size_t kMaxYamlFileBytes = 8u * 1024 * 1024;   // a file's size
-inline constexpr size_t kMaxYamlValues = 200000;                // scalars, lists and maps written
+inline constexpr size_t kMaxYamlValues = 100000;                // scalars, lists and maps written
 inline constexpr size_t kMaxYamlAliases = 10000;                // `*name` uses in a file
 inline constexpr size_t kMaxYamlAliasBytes = 4u * 1024 * 1024;  // what anchors and aliases copy
 

@@ -97,7 +97,7 @@ TEST_F(LoaderFixture, IncludesNestAndMultiplyOnlySoFar) {
   };
   const Case cases[] = {
       {"a chain of twenty pieces", 20, 1, "shared/p15.yaml", 4, "deeper than 16 files"},
-      {"ten includes at every level", 6, 10, "shared/p6.yaml", 2, "more than 100000 objects"},
+      {"ten includes at every level", 6, 10, "shared/p6.yaml", 2, "more than 20000 objects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -106,7 +106,7 @@ TEST(YamlLimits, AliasesCopyOnlySoMuch) {
   problems.clear();
   std::string anchored = "[";
   for (int i = 0; i < 60; ++i) anchored += "&a" + std::to_string(i) + " [";
-  for (int i = 0; i < 100000; ++i) anchored += "1,";
+  for (int i = 0; i < 10000; ++i) anchored += "1,";
   anchored += "1" + Repeat("]", 61) + "\n";
   EXPECT_FALSE(ParseYaml(anchored, "scenes/Anchors.yaml", &v, problems));
   ASSERT_EQ(problems.size(), 1u);
@@ -118,14 +118,14 @@ TEST(YamlLimits, AliasesCopyOnlySoMuch) {
   EXPECT_EQ(v.Get("l2")->items.at(9).items.at(9).items.at(9).text, "lol");
 }
 
-TEST(YamlLimits, AFileOfTwoHundredThousandValuesIsRefusedWhereItPassesThem) {
+TEST(YamlLimits, AFileOfAHundredThousandValuesIsRefusedWhereItPassesThem) {
   std::string many = "a:\n";
-  for (int i = 0; i < 250000; ++i) many += "- 1\n";
+  for (int i = 0; i < 120000; ++i) many += "- 1\n";
   Value v;
   Problems problems;
   EXPECT_FALSE(ParseYaml(many, "scenes/Many.yaml", &v, problems));
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].ToString(), "scenes/Many.yaml:199999: more than 200000 values in one file");
+  EXPECT_EQ(problems[0].ToString(), "scenes/Many.yaml:99999: more than 100000 values in one file");
 }
 
 TEST(YamlLimits, AFileOverEightMegabytesIsRefusedUnread) {
