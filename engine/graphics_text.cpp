@@ -95,7 +95,7 @@ std::vector<size_t> LineBreakOpportunities(std::string_view paragraph) {
 }
 
 std::vector<TextLine> BreakLines(const std::vector<TextRun>& runs, float max_width,
-                                 const MeasureText& measure) {
+                                 const MeasureText& measure, size_t max_lines) {
   std::string joined;
   std::vector<RunStart> starts;
   for (const TextRun& r : runs) {
@@ -112,6 +112,7 @@ std::vector<TextLine> BreakLines(const std::vector<TextRun>& runs, float max_wid
     line.width = text.empty() ? 0 : measure(text);
     lines.push_back(std::move(line));
   };
+  auto full = [&] { return max_lines > 0 && lines.size() >= max_lines; };
 
   size_t para = 0;
   while (true) {
@@ -123,7 +124,7 @@ std::vector<TextLine> BreakLines(const std::vector<TextRun>& runs, float max_wid
     } else {
       const std::vector<size_t> ops = LineBreakOpportunities(p);
       size_t start = 0, k = 0;  // ops[k] is the first opportunity after start
-      while (start < p.size()) {
+      while (start < p.size() && !full()) {
         auto fits = [&](size_t to) {
           return measure(TrimTrailingSpaces(p.substr(start, to - start))) <= max_width;
         };
@@ -145,7 +146,7 @@ std::vector<TextLine> BreakLines(const std::vector<TextRun>& runs, float max_wid
         while (k < ops.size() && ops[k] <= start) ++k;
       }
     }
-    if (nl == std::string_view::npos) break;
+    if (nl == std::string_view::npos || full()) break;
     para = nl + 1;
   }
   return lines;

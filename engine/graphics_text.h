@@ -30,8 +30,9 @@ std::vector<size_t> LineBreakOpportunities(std::string_view paragraph);
 // Breaks the runs into lines: every "\n" ends a line; within a paragraph each line takes as much
 // text as fits in `max_width` (greedy), ending at a break opportunity, and a piece with no
 // opportunity that fits is cut between characters. `max_width` <= 0: only "\n" breaks. The result
-// has at least one line (an empty text gives one empty line).
+// has at least one line (an empty text gives one empty line). `max_lines` > 0: layout stops after
+// that many lines (what would fall below the box is neither measured nor kept).
 std::vector<TextLine> BreakLines(const std::vector<TextRun>& runs, float max_width,
-                                 const MeasureText& measure);
+                                 const MeasureText& measure, size_t max_lines = 0);
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "loader/binder.h"
+#include "loader/text_files.h"
 
 namespace qm {
 
@@ -426,6 +427,10 @@ class FieldBinder : public Binder {
 
   // A scalar as text, "@key" looked up in the string table ("@@" writes a literal "@").
   std::optional<std::string> Text(const Value& x, std::string_view name) {
+    if (const std::string fault = TextFault(x.text); !fault.empty()) {
+      Report(x.line, fmt::format("field '{}' of {}: the text {}", name, where_, fault));
+      return std::nullopt;
+    }
     if (x.text.size() >= 2 && x.text[0] == '@' && x.text[1] == '@') return x.text.substr(1);
     if (x.text.empty() || x.text[0] != '@') return x.text;
     auto it = st_.in.strings.find(std::string_view(x.text).substr(1));

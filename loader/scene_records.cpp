@@ -351,11 +351,18 @@ void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
             std::vector<std::string>& stack, Problems& out, size_t* count,
             std::vector<ObjectRecord>& into) {
   for (const ObjectRecord& r : raw) {
+    if (*count > kMaxSceneObjects) return;  // reported once, where the limit was passed
     if (r.include.empty()) {
       ObjectRecord copy = r;
       copy.children.clear();
       Expand(r.children, pieces, stack, out, count, copy.children);
-      ++*count;
+      if (*count > kMaxSceneObjects) return;
+      if (++*count > kMaxSceneObjects) {
+        out.push_back({*r.file, r.line,
+                       fmt::format("the scene holds more than {} objects with its includes",
+                                   kMaxSceneObjects)});
+        return;
+      }
       into.push_back(std::move(copy));
       continue;
     }
@@ -364,6 +371,12 @@ void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
       for (const auto& s : stack) chain += s + " -> ";
       out.push_back({*r.file, r.line,
                      fmt::format("include cycle: '{}' ({}{})", r.include, chain, r.include)});
+      continue;
+    }
+    if (stack.size() > static_cast<size_t>(kMaxIncludeDepth)) {
+      out.push_back({*r.file, r.line,
+                     fmt::format("include: '{}' would nest includes deeper than {} files",
+                                 r.include, kMaxIncludeDepth)});
       continue;
     }
     auto piece = pieces(r.include);
@@ -376,6 +389,7 @@ void Expand(const std::vector<ObjectRecord>& raw, const PieceSource& pieces,
     std::vector<ObjectRecord> expanded;
     Expand(piece->objects, pieces, stack, out, count, expanded);
     stack.pop_back();
+    if (*count > kMaxSceneObjects) return;
     const Substitution subst{r.with, *r.file, r.line, out};
     for (ObjectRecord& o : expanded) subst.In(o);
     for (const AdditionRecord& a : r.additions) {

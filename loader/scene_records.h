@@ -66,6 +66,13 @@ struct SceneRecord {
   Problems problems;  // parse problems; a scene with any is never built
 };
 
+// How many files deep includes may nest (a scene including a piece including a piece ...). With
+// each file's own nesting limited, this bounds how deep an expanded object tree can grow.
+inline constexpr int kMaxIncludeDepth = 16;
+// How many objects a scene may hold once its includes are spliced in (a piece included many times
+// over, at every level, would otherwise multiply without end).
+inline constexpr size_t kMaxSceneObjects = 20000;
+
 // Parses an object list (a scene's or a piece's `objects:`, or an object's `children:`).
 std::vector<ObjectRecord> ParseObjectList(const Value& list,
                                           const std::shared_ptr<const std::string>& file,

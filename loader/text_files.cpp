@@ -3,10 +3,33 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/graphics.h"
 
 namespace qm {
+
+std::string TextFault(std::string_view text, size_t max_chars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) ++chars;
+    const bool c0 = (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c0 || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(text[i + 1]) : c;
+      return fmt::format(
+          "holds the control character U+{:04X} (character {}); a text may hold "
+          "line feeds and tabs only",
+          code, chars);
+    }
+  }
+  if (chars > max_chars)
+    return fmt::format("is {} characters long; a text holds at most {}", chars, max_chars);
+  return {};
+}
 
 namespace {
 
@@ -22,6 +45,46 @@ int IndexOf(const std::string_view (&names)[N], std::string_view v) {
   for (size_t i = 0; i < N; ++i)
     if (names[i] == v) return static_cast<int>(i);
   return -1;
+}
+
+// Replaces every `from` in `s` by `to`, as the message window's rebuild does; false (and `s` left
+// partly replaced) once the result would pass `cap` bytes.
+bool ReplaceAllCapped(std::string& s, std::string_view from, std::string_view to, size_t cap) {
+  if (from.empty()) return true;
+  std::string out;
+  size_t at = 0;
+  for (size_t hit = s.find(from); hit != std::string::npos; hit = s.find(from, at)) {
+    if (out.size() + (hit - at) + to.size() > cap) return false;
+    out.append(s, at, hit - at);
+    out += to;
+    at = hit + from.size();
+  }
+  if (out.size() + (s.size() - at) > cap) return false;
+  out.append(s, at, std::string::npos);
+  s = std::move(out);
+  return true;
+}
+
+// Whether the entry's text with its tags put in stays within the limit. Each tag replaces its
+// context with the context marked: a tag whose mark holds a later tag's context multiplies the
+// text, so the growth is followed tag by tag (the longest mark the window uses is assumed).
+bool ShownTextFits(const TextParameter& p) {
+  std::string text = p.text;
+  for (const TextTag& tag : p.tags) {
+    if (tag.tag_code.find('[') == std::string::npos) continue;
+    std::string span = tag.target, context = tag.target;
+    if (const size_t slash = tag.target.find('/'); slash != std::string::npos) {
+      span = tag.target.substr(0, slash);
+      context = tag.target.substr(slash + 1);
+    }
+    if (span.empty() || context.empty()) continue;
+    std::string marked = context;
+    if (!ReplaceAllCapped(marked, span, "[c]" + tag.tag_code + span + "[-][/c][/w]",
+                          kMaxShownTextBytes) ||
+        !ReplaceAllCapped(text, context, marked, kMaxShownTextBytes))
+      return false;
+  }
+  return true;
 }
 
 struct EntryReader {
@@ -81,10 +144,14 @@ struct EntryReader {
         else
           bad("a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
       } else if (e.key == "text") {
-        if (x.IsScalar())
-          p.text = x.text;
-        else
+        if (!x.IsScalar()) {
           bad("a text");
+        } else if (const std::string fault = TextFault(x.text, kMaxTextChars); !fault.empty()) {
+          Report(x.line, fmt::format("event '{}': the text {}", event, fault));
+          ok = false;
+        } else {
+          p.text = x.text;
+        }
       } else if (e.key == "label") {
         if (x.IsScalar() && !x.text.empty())
           p.label = x.text;
@@ -106,12 +173,36 @@ struct EntryReader {
             ok = false;
             continue;
           }
-          p.tags.push_back({target->text, code->text});
+          if (p.tags.size() == kMaxTextTags) {
+            Report(t.line,
+                   fmt::format("event '{}': an entry holds at most {} tags", event, kMaxTextTags));
+            ok = false;
+            break;
+          }
+          bool tag_ok = true;
+          for (const Value* part : {target, code}) {
+            const std::string fault = TextFault(part->text, SIZE_MAX);
+            if (!fault.empty() || part->text.size() > kMaxTagBytes) {
+              Report(part->line, fmt::format("event '{}': a tag's '{}' {}", event,
+                                             part == target ? "target" : "tag_code",
+                                             fault.empty() ? fmt::format("is longer than {} bytes",
+                                                                         kMaxTagBytes)
+                                                           : fault));
+              tag_ok = ok = false;
+            }
+          }
+          if (tag_ok) p.tags.push_back({target->text, code->text});
         }
       } else {
         Report(e.line, fmt::format("event '{}': unknown key '{}' in an entry", event, e.key));
         ok = false;
       }
+    }
+    if (ok && !ShownTextFits(p)) {
+      Report(v.line, fmt::format("event '{}': with its tags put in, the text would be longer "
+                                 "than {} bytes",
+                                 event, kMaxShownTextBytes));
+      ok = false;
     }
     if (ok && !v.Get("character")) {
       Report(v.line, fmt::format("event '{}': an entry has no 'character'", event));
@@ -144,6 +235,9 @@ void ParseEvents(const Value& events, const std::string& file, LanguageTexts& in
     for (const Value& item : e.value.items) {
       TextParameter p;
       if (!reader.Read(item, p)) {
+        // A refused text still stands before the End that follows it (one problem, not two).
+        const Value* who = item.Get("character");
+        text_open = !item.IsScalar() && !(who && who->IsScalar() && who->text == "End");
         ok = false;
         continue;
       }
@@ -190,6 +284,9 @@ void ParseTextFile(const Value& root, const std::string& file, LanguageTexts& in
       for (const auto& s : e.value.entries) {
         if (!s.value.IsScalar()) {
           out.push_back({file, s.line, fmt::format("string '{}' must be a text", s.key)});
+        } else if (const std::string fault = TextFault(s.value.text, kMaxTextChars);
+                   !fault.empty()) {
+          out.push_back({file, s.value.line, fmt::format("string '{}' {}", s.key, fault)});
         } else if (!into.strings.emplace(s.key, s.value.text).second) {
           out.push_back({file, s.line, fmt::format("string '{}' is defined twice", s.key)});
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loader/problems.h"
@@ -13,6 +14,18 @@
 #include "loader/value.h"
 
 namespace qm {
+
+// What one text entry may hold. Real texts stay far below these; an entry past one is refused at
+// load with a problem naming its file and line.
+inline constexpr size_t kMaxTextChars = 4000;        // characters of a text or a string
+inline constexpr size_t kMaxTextTags = 16;           // tags of an entry
+inline constexpr size_t kMaxTagBytes = 200;          // a tag's target or code
+inline constexpr size_t kMaxShownTextBytes = 65536;  // the text with its tags put in
+
+// Why `text` cannot be shown, or empty when it can: longer than `max_chars` characters, or holding
+// a control character (a NUL would cut what is drawn; only line feeds and tabs mean something in a
+// text). The reason reads after "the text ...".
+std::string TextFault(std::string_view text, size_t max_chars = kMaxTextChars);
 
 struct LanguageTexts {
   std::vector<TextEvent> events;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <yaml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -89,27 +90,30 @@ std::string Value::Describe() const {
 namespace {
 
 // Builds the tree from libyaml's event stream: fast, exact about lines, and quoted scalars stay
-// text. Anchors and aliases copy the anchored value.
+// text. Anchors and aliases copy the anchored value. The nesting depth and what aliases copy are
+// counted as events arrive, so a hostile text stops at its limit without being read further (the
+// library's cost per token grows with the flow depth it holds open).
 class TreeBuilder {
  public:
-  TreeBuilder(const std::string& file, Problems& problems, RepeatedKeys repeated)
-      : file_(file), problems_(problems), repeated_(repeated) {}
+  TreeBuilder(const std::string& text, const std::string& file, Problems& problems,
+              RepeatedKeys repeated)
+      : text_(text), file_(file), problems_(problems), repeated_(repeated) {}
 
-  bool Build(const std::string& text, Value* out) {
+  bool Build(Value* out) {
     yaml_parser_t parser;
     if (!yaml_parser_initialize(&parser)) {
       problems_.push_back({file_, 0, "cannot start the YAML reader"});
       return false;
     }
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                                 text.size());
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text_.data()),
+                                 text_.size());
     bool ok = true, done = false, have_root = false;
     while (ok && !done) {
       yaml_event_t ev;
       if (!yaml_parser_parse(&parser, &ev)) {
-        const int line = static_cast<int>(parser.problem_mark.line) + 1;
         problems_.push_back(
-            {file_, line, fmt::format("YAML syntax: {}", parser.problem ? parser.problem : "?")});
+            {file_, ErrorLine(parser),
+             fmt::format("YAML syntax: {}", parser.problem ? parser.problem : "?")});
         ok = false;
         break;
       }
@@ -124,27 +128,47 @@ class TreeBuilder {
           }
           break;
         case YAML_SCALAR_EVENT: {
-          Value v;
-          v.line = Line(ev);
+          if (!Count(ev)) {
+            ok = false;
+            break;
+          }
+          Built b;
+          b.value.line = Line(ev);
           const std::string_view t(reinterpret_cast<const char*>(ev.data.scalar.value),
                                    ev.data.scalar.length);
           const bool plain = ev.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
           if (plain && (t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL")) {
-            v.kind = Value::Kind::Null;
+            b.value.kind = Value::Kind::Null;
           } else {
-            v.kind = Value::Kind::Scalar;
-            v.text = t;
-            v.quoted = !plain;
+            b.value.kind = Value::Kind::Scalar;
+            b.value.text = t;
+            b.value.quoted = !plain;
           }
-          Anchor(ev.data.scalar.anchor, v);
-          ok = Push(std::move(v), ev);
+          b.size = kNodeBytes + t.size();
+          if (ev.data.scalar.anchor)
+            anchors_[reinterpret_cast<const char*>(ev.data.scalar.anchor)] = b;
+          ok = Push(std::move(b), ev);
           break;
         }
         case YAML_SEQUENCE_START_EVENT:
         case YAML_MAPPING_START_EVENT: {
+          if (stack_.size() >= static_cast<size_t>(kMaxYamlDepth)) {
+            problems_.push_back(
+                {file_, Line(ev),
+                 fmt::format("lists and maps nest deeper than {} levels", kMaxYamlDepth)});
+            ok = false;
+            break;
+          }
+          if (!Count(ev)) {
+            ok = false;
+            break;
+          }
           Frame f;
-          f.value.kind = ev.type == YAML_SEQUENCE_START_EVENT ? Value::Kind::Seq : Value::Kind::Map;
-          f.value.line = Line(ev);
+          f.built.value.kind =
+              ev.type == YAML_SEQUENCE_START_EVENT ? Value::Kind::Seq : Value::Kind::Map;
+          f.built.value.line = Line(ev);
+          f.built.size = kNodeBytes;
+          f.built.height = 1;
           const auto* a = ev.type == YAML_SEQUENCE_START_EVENT ? ev.data.sequence_start.anchor
                                                                : ev.data.mapping_start.anchor;
           if (a) f.anchor = reinterpret_cast<const char*>(a);
@@ -155,22 +179,13 @@ class TreeBuilder {
         case YAML_MAPPING_END_EVENT: {
           Frame f = std::move(stack_.back());
           stack_.pop_back();
-          if (!f.anchor.empty()) anchors_[f.anchor] = f.value;
-          ok = Push(std::move(f.value), ev);
+          if (!f.anchor.empty()) ok = Keep(f.anchor, f.built, ev);
+          ok = ok && Push(std::move(f.built), ev);
           break;
         }
-        case YAML_ALIAS_EVENT: {
-          const std::string name = reinterpret_cast<const char*>(ev.data.alias.anchor);
-          auto it = anchors_.find(name);
-          if (it == anchors_.end()) {
-            problems_.push_back({file_, Line(ev), fmt::format("unknown alias '*{}'", name)});
-            ok = false;
-          } else {
-            Value v = it->second;
-            ok = Push(std::move(v), ev);
-          }
+        case YAML_ALIAS_EVENT:
+          ok = Alias(ev);
           break;
-        }
         default:
           break;
       }
@@ -183,65 +198,147 @@ class TreeBuilder {
   }
 
  private:
-  struct Frame {
+  // What a node costs beside its text, for the alias budget.
+  static constexpr size_t kNodeBytes = sizeof(Value);
+
+  // A finished value with its height (levels of lists and maps it holds, itself included) and
+  // its size in bytes (nodes and texts), so an alias knows what it would add before copying.
+  struct Built {
     Value value;
+    int height = 0;
+    size_t size = 0;
+  };
+
+  struct Frame {
+    Built built;
     std::string anchor;
     std::optional<Value::Entry> pending_key;  // maps: the key waiting for its value
   };
 
   static int Line(const yaml_event_t& ev) { return static_cast<int>(ev.start_mark.line) + 1; }
 
-  void Anchor(const unsigned char* a, const Value& v) {
-    if (a) anchors_[reinterpret_cast<const char*>(a)] = v;
+  // The line of a reading error. The library leaves the mark unset for bytes that are not UTF-8
+  // (it gives their offset instead), so that line is counted here.
+  int ErrorLine(const yaml_parser_t& parser) const {
+    if (parser.error == YAML_READER_ERROR) {
+      const size_t end = std::min(parser.problem_offset, text_.size());
+      return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + end, '\n'));
+    }
+    return static_cast<int>(parser.problem_mark.line) + 1;
+  }
+
+  // Counts a value written in the file.
+  bool Count(const yaml_event_t& ev) {
+    if (++values_ <= kMaxYamlValues) return true;
+    problems_.push_back(
+        {file_, Line(ev), fmt::format("more than {} values in one file", kMaxYamlValues)});
+    return false;
+  }
+
+  // Keeps an anchored value for its aliases; the copy counts against what aliases may copy.
+  bool Keep(const std::string& name, const Built& b, const yaml_event_t& ev) {
+    if (!Charge(b.size, name, ev)) return false;
+    anchors_[name] = b;
+    return true;
+  }
+
+  bool Charge(size_t bytes, const std::string& name, const yaml_event_t& ev) {
+    alias_bytes_ += bytes;
+    if (alias_bytes_ <= kMaxYamlAliasBytes) return true;
+    problems_.push_back({file_, Line(ev),
+                         fmt::format("'{}': anchors and aliases copy more than {} MB in all", name,
+                                     kMaxYamlAliasBytes / (1024 * 1024))});
+    return false;
+  }
+
+  bool Alias(const yaml_event_t& ev) {
+    const std::string name = reinterpret_cast<const char*>(ev.data.alias.anchor);
+    auto it = anchors_.find(name);
+    if (it == anchors_.end()) {
+      problems_.push_back({file_, Line(ev), fmt::format("unknown alias '*{}'", name)});
+      return false;
+    }
+    if (++aliases_ > kMaxYamlAliases) {
+      problems_.push_back(
+          {file_, Line(ev), fmt::format("more than {} aliases in one file", kMaxYamlAliases)});
+      return false;
+    }
+    const Built& a = it->second;
+    if (!Charge(a.size, "*" + name, ev)) return false;
+    if (stack_.size() + static_cast<size_t>(a.height) > static_cast<size_t>(kMaxYamlDepth)) {
+      problems_.push_back({file_, Line(ev),
+                           fmt::format("alias '*{}': lists and maps nest deeper than {} levels",
+                                       name, kMaxYamlDepth)});
+      return false;
+    }
+    Built b = a;
+    b.value.line = Line(ev);
+    return Push(std::move(b), ev);
   }
 
   // Places a finished value into its parent (or as the document root).
-  bool Push(Value v, const yaml_event_t& ev) {
+  bool Push(Built b, const yaml_event_t& ev) {
     if (stack_.empty()) {
-      root_ = std::move(v);
+      root_ = std::move(b.value);
       return true;
     }
-    Frame& top = stack_.back();
+    Built& top = stack_.back().built;
+    top.size += b.size;
+    top.height = std::max(top.height, b.height + 1);
     if (top.value.kind == Value::Kind::Seq) {
-      top.value.items.push_back(std::move(v));
+      top.value.items.push_back(std::move(b.value));
       return true;
     }
-    if (!top.pending_key) {
+    auto& pending = stack_.back().pending_key;
+    if (!pending) {
       Value::Entry e;
       e.line = Line(ev);
-      if (v.kind != Value::Kind::Scalar) {
+      if (b.value.kind != Value::Kind::Scalar) {
         problems_.push_back({file_, e.line, "a map key must be a plain name"});
         return false;
       }
-      e.key = std::move(v.text);
+      e.key = std::move(b.value.text);
       if (repeated_ == RepeatedKeys::Refuse && top.value.Get(e.key)) {
         problems_.push_back({file_, e.line, fmt::format("key '{}' is given twice", e.key)});
         return false;
       }
-      top.pending_key = std::move(e);
+      pending = std::move(e);
       return true;
     }
-    top.pending_key->value = std::move(v);
-    top.value.entries.push_back(std::move(*top.pending_key));
-    top.pending_key.reset();
+    pending->value = std::move(b.value);
+    top.value.entries.push_back(std::move(*pending));
+    pending.reset();
     return true;
   }
 
+  const std::string& text_;
   const std::string& file_;
   Problems& problems_;
   RepeatedKeys repeated_;
   std::vector<Frame> stack_;
   Value root_;
-  std::map<std::string, Value> anchors_;
+  std::map<std::string, Built> anchors_;
+  size_t values_ = 0;
+  size_t aliases_ = 0;
+  size_t alias_bytes_ = 0;
 };
+
+std::string FileTooLarge(uintmax_t size) {
+  return fmt::format("the file is {} bytes; a content file holds at most {} MB", size,
+                     kMaxYamlFileBytes / (1024 * 1024));
+}
 
 }  // namespace
 
 bool ParseYaml(const std::string& text, const std::string& file, Value* out, Problems& problems,
                RepeatedKeys repeated) {
   *out = Value{};
-  TreeBuilder builder(file, problems, repeated);
-  return builder.Build(text, out);
+  if (text.size() > kMaxYamlFileBytes) {
+    problems.push_back({file, 0, FileTooLarge(text.size())});
+    return false;
+  }
+  TreeBuilder builder(text, file, problems, repeated);
+  return builder.Build(out);
 }
 
 bool ParseYamlFile(const std::filesystem::path& path, const std::string& rel, Value* out,
@@ -249,6 +346,12 @@ bool ParseYamlFile(const std::filesystem::path& path, const std::string& rel, Va
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     problems.push_back({rel, 0, "file not found or not readable"});
+    return false;
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxYamlFileBytes) {
+    problems.push_back({rel, 0, FileTooLarge(size)});
     return false;
   }
   std::ostringstream s;

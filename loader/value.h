@@ -54,8 +54,17 @@ struct Value::Entry {
 // themselves, so the rest of the file still loads).
 enum class RepeatedKeys { Refuse, Keep };
 
+// What one content file may hold. Real content stays far below these; a file past one is refused
+// with a problem naming the file and line rather than read at any cost.
+inline constexpr int kMaxYamlDepth = 64;                        // nested lists and maps
+inline constexpr size_t kMaxYamlFileBytes = 8u * 1024 * 1024;   // a file's size
+inline constexpr size_t kMaxYamlValues = 100000;                // scalars, lists and maps written
+inline constexpr size_t kMaxYamlAliases = 10000;                // `*name` uses in a file
+inline constexpr size_t kMaxYamlAliasBytes = 4u * 1024 * 1024;  // what anchors and aliases copy
+
 // Parses a YAML text. On a syntax error (or a repeated map key, unless kept) appends a Problem
-// naming `file` and returns false; `out` is then unusable.
+// naming `file` and returns false; `out` is then unusable. The limits above are checked as the
+// text is read, so a hostile text stops early.
 bool ParseYaml(const std::string& text, const std::string& file, Value* out, Problems& problems,
                RepeatedKeys repeated = RepeatedKeys::Refuse);
 // Reads and parses a file; `rel` is the name problems use.

@@ -20,6 +20,11 @@ namespace qm {
 
 namespace {
 
+// A label with no box height lays out at most this many lines, and no label canvas is wider or
+// taller than the largest texture a renderer is sure to take.
+constexpr size_t kMaxUnboxedLabelLines = 200;
+constexpr int kMaxLabelCanvasPx = 8192;
+
 Uint8 Byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
 }
@@ -422,9 +427,15 @@ const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
   if (!ref_font) return nullptr;
   Color base = d.color;
   base.a = 1;
-  const std::vector<TextLine> lines =
-      BreakLines(SplitRuns(d.name, base), d.size.x,
-                 [&](std::string_view s) { return static_cast<float>(TextWidth(ref_font, s)); });
+  // The canvas holds the lines the box shows (a line cut by its bottom edge included) and no
+  // more: a text far longer than its box is not laid out past it.
+  const int ref_skip = std::max(1, TTF_FontLineSkip(ref_font));
+  const size_t max_lines =
+      d.size.y > 0 ? std::max<size_t>(1, static_cast<size_t>(std::ceil(d.size.y / ref_skip)))
+                   : kMaxUnboxedLabelLines;
+  const std::vector<TextLine> lines = BreakLines(
+      SplitRuns(d.name, base), d.size.x,
+      [&](std::string_view s) { return static_cast<float>(TextWidth(ref_font, s)); }, max_lines);
   TTF_Font* font = Font(px, false);
   if (!font) return nullptr;
   // The lines' widths at the drawn size (rounding of the glyphs may make one a little wider than
@@ -440,7 +451,8 @@ const SdlRenderer::Tex* SdlRenderer::LabelTexture(const DrawItem& d) {
   int w = std::max(1, box_w);
   if (box_w <= 0)
     for (int lw : line_w) w = std::max(w, lw);
-  const int h = std::max(1, skip * static_cast<int>(lines.size()));
+  w = std::min(w, kMaxLabelCanvasPx);
+  const int h = std::clamp(skip * static_cast<int>(lines.size()), 1, kMaxLabelCanvasPx);
   SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(canvas, nullptr, 0);
   for (size_t li = 0; li < lines.size(); ++li) {

@@ -99,5 +99,22 @@ TEST(LineBreak, OpportunitiesFollowTheRules) {
   EXPECT_TRUE(LineBreakOpportunities("").empty());
 }
 
+TEST(LineBreak, LayoutStopsAtTheLineLimitAndMeasuresNothingPastIt) {
+  // A megabyte of words and line feeds in a box three lines tall.
+  std::string text;
+  while (text.size() < 1000000) text += "word word word word word\nmore words here ";
+  size_t measured = 0;
+  auto counting = [&](std::string_view s) {
+    measured += s.size();
+    return Mono(s);
+  };
+  const std::vector<TextLine> lines = BreakLines({{text, Color::White()}}, 120, counting, 3);
+  EXPECT_EQ(Joined(lines), "word word|word word|word");
+  EXPECT_LT(measured, 2000u);
+  // Without a limit every line is laid out.
+  EXPECT_EQ(BreakLines({{"a\nb\nc\nd", Color::White()}}, 120, Mono).size(), 4u);
+  EXPECT_EQ(BreakLines({{"a\nb\nc\nd", Color::White()}}, 0, Mono, 2).size(), 2u);
+}
+
 }  // namespace
 }  // namespace qm

@@ -84,6 +84,42 @@ TEST_F(LoaderFixture, SceneIncludingItselfIsACycle) {
   EXPECT_THAT(Join(out), HasSubstr("scenes/S.yaml:3: include cycle"));
 }
 
+// Pieces each including the next (once, or ten times over) stop at a limit, reported where it is
+// passed, instead of growing a tree too deep to walk or too large to hold.
+TEST_F(LoaderFixture, IncludesNestAndMultiplyOnlySoFar) {
+  struct Case {
+    const char* what;
+    int pieces;  // shared/p0.yaml ... each including the next
+    int uses;    // includes of the next piece in each piece
+    const char* file;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a chain of twenty pieces", 20, 1, "shared/p15.yaml", 4, "deeper than 16 files"},
+      {"ten includes at every level", 6, 10, "shared/p6.yaml", 2, "more than 20000 objects"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.pieces; ++i) {
+      std::string piece = "objects:\n  - name: P" + std::to_string(i) + "\n    children:\n";
+      for (int k = 0; k < c.uses; ++k)
+        piece += "      - include: shared/p" + std::to_string(i + 1) + ".yaml\n";
+      content.Write("shared/p" + std::to_string(i) + ".yaml", piece);
+    }
+    content.Write("shared/p" + std::to_string(c.pieces) + ".yaml", "objects:\n  - name: End\n");
+    const std::string scene = std::string("S") + std::to_string(c.uses);
+    content.Write("scenes/" + scene + ".yaml",
+                  "scene: " + scene + "\nobjects:\n  - include: shared/p0.yaml\n");
+    Problems out;
+    EXPECT_EQ(BuildFrom(scene, out), nullptr);
+    ASSERT_EQ(out.size(), 1u) << Join(out);
+    EXPECT_EQ(out[0].file, c.file);
+    EXPECT_EQ(out[0].line, c.line);
+    EXPECT_THAT(out[0].message, HasSubstr(c.message));
+  }
+}
+
 TEST_F(LoaderFixture, SamePieceTwiceIsNoCycle) {
   content.Write("shared/p.yaml", "objects:\n  - name: Part\n");
   content.Write("scenes/S.yaml",

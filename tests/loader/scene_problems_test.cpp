@@ -169,6 +169,16 @@ const std::vector<BrokenCase> kCases = {
      "scenes/S.yaml",
      8,
      "nmae"},
+    {"a NUL in a label's text",
+     {Scene("  - name: A\n    label: {text: \"Open\\0 the gate\"}\n")},
+     "scenes/S.yaml",
+     4,
+     "control character U+0000"},
+    {"a label's text past 4000 characters",
+     {Scene("  - name: A\n    label: {text: " + std::string(4001, 'a') + "}\n")},
+     "scenes/S.yaml",
+     4,
+     "4001 characters"},
 };
 
 class BrokenScene : public LoaderFixture, public ::testing::WithParamInterface<BrokenCase> {};

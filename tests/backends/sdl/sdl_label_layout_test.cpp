@@ -104,5 +104,26 @@ TEST(SdlLabelLayout, LinesAreTheSameAtEveryWindowSizeAndUseTheBoxWidth) {
   }
 }
 
+TEST(SdlLabelLayout, AMegabyteTextDrawsNothingBelowItsBox) {
+  std::string error;
+  std::vector<PictureProblem> problems;
+  auto o = OffscreenRenderer::Create(QM_CONTENT_DIR, 1.f, &error, &problems);
+  ASSERT_TRUE(o) << error;
+  std::string text;
+  while (text.size() < 1000000) text += "Line after line of words.\n";
+  DrawItem d;
+  d.kind = DrawItem::Label;
+  d.name = text;
+  d.center = {540, 400};
+  d.size = {820, 300};
+  d.color = Color::White();
+  d.font_size = 40;
+  const std::vector<InkLine> lines = DrawnLines(*o, d, 1.f);
+  ASSERT_FALSE(lines.empty());
+  // The box ends at 550: a line its bottom edge cuts is drawn whole, nothing after it.
+  EXPECT_GT(lines.size(), 3u);
+  EXPECT_LT(lines.back().bottom, 550 + 60);
+}
+
 }  // namespace
 }  // namespace qm
