@@ -13,16 +13,12 @@ cd "$(dirname "$0")/.."
 # Every harness (tests/fuzz/<name>_fuzz.cpp).
 ALL_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file settings_asset
                prefs_index hint boot_answer settings_xml json_list questionnaire)
-# The harnesses CI runs. Left out until their parser is mended (each still finds a known fault):
-#   yaml_scene, text  deep nesting overflows the stack; nested aliases exhaust memory
-#   sound             huge frequencies, lengths and tails crash or exhaust memory
-#   data_file         a trailing space, CR or byte-order mark is lost on write and reload
-#   prefs_index       the index may name itself ("KeysInfo")
-#   hint              CRLF line ends keep the "\r" in values
+# The harnesses CI runs. Left out until their fault is mended (tests/fuzz/findings/):
+#   prefs_index       an index naming the harness's own probe key loses that entry on a round trip
 #   picture           <use> references that fan out take over ten seconds to draw at 64 x 64
-CI_HARNESSES=(script base64 cipher settings_asset boot_answer settings_xml json_list
-              questionnaire)
-CI_SECONDS=15
+CI_HARNESSES=(yaml_scene text sound script base64 cipher data_file settings_asset hint
+              boot_answer settings_xml json_list questionnaire)
+CI_SECONDS=10
 
 seconds=30
 harnesses=()

@@ -42,5 +42,12 @@ seed questionnaire "$s"/tovelkar/questionnaire.txt
 mkdir -p "$out/prefs_index"
 printf 'Volume_f,Name_s,Count_i,Seen_b\nVolume=0.5\nName=quenmora\nCount=3\nSeen=True\n' \
   >"$out/prefs_index/seed.txt"
+# Inputs that once broke a parser (tests/fuzz/regressions/, named after their harness): every
+# run starts from them, so a fault that comes back is found at once.
+for f in "$root"/tests/fuzz/regressions/*; do
+  name="${f##*/}"
+  [ "$name" = README.md ] && continue
+  seed "${name%%-*}" "$f"
+done
 # Base64 text and cipher text of the shipped files, so the decoders start past the alphabet check.
 for f in "$out"/base64/*; do base64 -w0 "$f" >"$f.b64"; done
