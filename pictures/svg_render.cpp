@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "pictures/svg_use_budget.h"
+
 namespace qm {
 
 namespace {
@@ -45,6 +47,11 @@ std::string TakeError(GError* e, int* line) {
 }
 
 bool Open(const std::string& svg, Handle* out, std::string* error, int* line) {
+  int use_line = 0;
+  if (!WithinUseBudget(svg, error, &use_line)) {
+    if (line) *line = use_line;
+    return false;
+  }
   GError* e = nullptr;
   out->h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &e);
   if (!out->h) {

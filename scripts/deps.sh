@@ -8,7 +8,7 @@ pkgs=(build-essential cmake pkg-config git
       libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev  # HTTP, the reference server (server/)
       liblitehtml-dev libgumbo-dev  # the web view's page layout (backends/litehtml/)
       libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-      libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libicu-dev libpng-dev librsvg2-dev librsvg2-bin time fonts-noto-cjk fonts-noto-color-emoji
+      libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libicu-dev libpng-dev librsvg2-dev libxml2-dev librsvg2-bin time fonts-noto-cjk fonts-noto-color-emoji
       xvfb xauth xdotool libx11-dev clang-format
       clang-16 libclang-rt-16-dev llvm  # the fuzz build (scripts/fuzz.sh): libFuzzer, llvm-symbolizer
       ffmpeg)  # the encoder scripts/make-clips.sh runs; the game decodes with the libraries above

@@ -15,8 +15,7 @@ ALL_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file sett
                prefs_index hint boot_answer settings_xml json_list questionnaire)
 # The harnesses CI runs. Left out until their fault is mended (tests/fuzz/findings/):
 #   prefs_index       an index naming the harness's own probe key loses that entry on a round trip
-#   picture           <use> references that fan out take over ten seconds to draw at 64 x 64
-CI_HARNESSES=(yaml_scene text sound script base64 cipher data_file settings_asset hint
+CI_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file settings_asset hint
               boot_answer settings_xml json_list questionnaire)
 CI_SECONDS=10
 

@@ -4,6 +4,7 @@
 // with an error or a bounded picture.
 #include "pictures/svg_render.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +124,11 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
     fan += "</g>";
   }
   fan += "</defs><use xlink:href=\"#l7\"/>";
+  std::string doubling = "<defs><rect id=\"d0\" width=\"1e20\" height=\"1\"/>";
+  for (int i = 1; i <= 30; ++i)
+    doubling += fmt::format("<g id=\"d{0}\"><use xlink:href=\"#d{1}\"/><use href=\"#d{1}\"/></g>",
+                            i, i - 1);
+  doubling += "</defs><use xlink:href=\"#d30\"/>";
   std::string entities = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e0 \"aaaaaaaaaa\">";
   for (int i = 1; i < 10; ++i) {
     entities += "<!ENTITY e" + std::to_string(i) + " \"";
@@ -149,7 +155,8 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
            "<use xlink:href=\"#a\"/>"),
        true, true},
       {"a use of itself", Svg("<use id=\"u\" xlink:href=\"#u\"/>"), true, true},
-      {"a fan-out of ten million uses", Svg(fan), true, false},
+      {"a fan-out of ten million uses", Svg(fan), false, false},
+      {"uses doubling thirty levels deep over a rectangle 1e20 wide", Svg(doubling), false, false},
       {"an entity loop", entities, false, false},
       {"deep nesting", Svg(deep), false, false},
       {"absurd width and height",

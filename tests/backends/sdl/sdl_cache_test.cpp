@@ -187,20 +187,15 @@ TEST_F(SdlCache, RenderedPicturesAreKeptOnDiskForLaterRuns) {
   fs::remove_all(dir);
 }
 
-// A picture librsvg refuses to draw (a fan-out of a million uses) shows the placeholder, is
+// A picture librsvg reads but refuses to draw (a pattern tile of 1e9) shows the placeholder, is
 // reported among the unknown sprites, and is not tried again every frame.
 TEST_F(SdlCache, APictureThatCannotBeDrawnShowsThePlaceholderOnce) {
-  std::string fan = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
-  for (int i = 1; i <= 6; ++i) {
-    fan += "<g id=\"l" + std::to_string(i) + "\">";
-    for (int k = 0; k < 10; ++k) fan += "<use xlink:href=\"#l" + std::to_string(i - 1) + "\"/>";
-    fan += "</g>";
-  }
   std::vector<PictureProblem> problems;
   ASSERT_TRUE(book_.Add("fan",
-                        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 100 100\">" +
-                            fan + "</defs><use xlink:href=\"#l6\"/></svg>",
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+                        "<pattern id=\"p\" width=\"1e9\" height=\"1e9\" "
+                        "patternUnits=\"userSpaceOnUse\"><rect width=\"1\" height=\"1\"/>"
+                        "</pattern><rect width=\"10\" height=\"10\" fill=\"url(#p)\"/></svg>",
                         "pictures/t/fan.svg", problems));
   Make({});
   r_->Draw({Sprite("fan")});

@@ -1,0 +1,126 @@
+#include "pictures/svg_use_budget.h"
+
+#include <fmt/format.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+struct Doc {
+  xmlDocPtr doc = nullptr;
+  ~Doc() {
+    if (doc) xmlFreeDoc(doc);
+  }
+};
+
+std::string_view Attr(xmlNodePtr n, const char* name, const xmlChar* ns = nullptr) {
+  for (xmlAttrPtr a = n->properties; a; a = a->next) {
+    if (xmlStrcmp(a->name, reinterpret_cast<const xmlChar*>(name)) != 0) continue;
+    if (ns && (!a->ns || xmlStrcmp(a->ns->href, ns) != 0)) continue;
+    if (a->children && a->children->type == XML_TEXT_NODE && a->children->content)
+      return reinterpret_cast<const char*>(a->children->content);
+    return {};
+  }
+  return {};
+}
+
+// The element a <use> refers to ("#id", as href or xlink:href), or null.
+std::string_view UseTarget(xmlNodePtr n) {
+  static const xmlChar* kXlink = reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink");
+  std::string_view ref = Attr(n, "href");
+  if (ref.empty()) ref = Attr(n, "href", kXlink);
+  if (ref.size() < 2 || ref.front() != '#') return {};
+  return ref.substr(1);
+}
+
+class Counter {
+ public:
+  static constexpr size_t kMaxDepth = 1024;
+
+  explicit Counter(xmlNodePtr root) { Index(root); }
+
+  // Elements under (and with) `n` with every <use> expanded; stops early past the budget.
+  int64_t Count(xmlNodePtr n) {
+    if (auto it = done_.find(n); it != done_.end()) return it->second;
+    // A <use> that leads back to itself: librsvg leaves it out, so it adds nothing here.
+    if (std::find(path_.begin(), path_.end(), n) != path_.end()) return 0;
+    // References nested this deep are no picture's: counted as past the budget (and the stack
+    // stays small).
+    if (path_.size() >= kMaxDepth) {
+      if (!over_) over_ = n;
+      return kMaxExpandedSvgElements + 1;
+    }
+    path_.push_back(n);
+    int64_t total = 1;
+    if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("use")) == 0) {
+      const std::string_view target = UseTarget(n);
+      if (auto it = ids_.find(std::string(target)); !target.empty() && it != ids_.end())
+        total += Count(it->second);
+    }
+    for (xmlNodePtr c = n->children; c && total <= kMaxExpandedSvgElements; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) total += Count(c);
+    path_.pop_back();
+    if (total > kMaxExpandedSvgElements && !over_) {
+      over_ = n;
+    }
+    total = std::min<int64_t>(total, kMaxExpandedSvgElements + 1);
+    done_[n] = total;
+    return total;
+  }
+  // The deepest element found past the budget (the first to pass it).
+  xmlNodePtr over() const { return over_; }
+
+ private:
+  void Index(xmlNodePtr n) {
+    // Iterative: the document's depth is libxml2's to bound, not this stack's.
+    std::vector<xmlNodePtr> todo{n};
+    while (!todo.empty()) {
+      xmlNodePtr e = todo.back();
+      todo.pop_back();
+      if (e->type != XML_ELEMENT_NODE) continue;
+      const std::string_view id = Attr(e, "id");
+      if (!id.empty()) ids_.emplace(std::string(id), e);
+      for (xmlNodePtr c = e->children; c; c = c->next) todo.push_back(c);
+    }
+  }
+
+  std::unordered_map<std::string, xmlNodePtr> ids_;
+  std::unordered_map<xmlNodePtr, int64_t> done_;
+  std::vector<xmlNodePtr> path_;
+  xmlNodePtr over_ = nullptr;
+};
+
+}  // namespace
+
+bool WithinUseBudget(const std::string& svg, std::string* error, int* line) {
+  *line = 0;
+  if (svg.find("use") == std::string::npos) return true;       // nothing to expand
+  if (svg.size() > static_cast<size_t>(INT_MAX)) return true;  // the file limit refuses it
+  Doc d;
+  d.doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "picture.svg", nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!d.doc) return true;
+  xmlNodePtr root = xmlDocGetRootElement(d.doc);
+  if (!root) return true;
+  Counter counter(root);
+  const int64_t total = counter.Count(root);
+  if (total > kMaxExpandedSvgElements) {
+    if (xmlNodePtr at = counter.over()) *line = static_cast<int>(xmlGetLineNo(at));
+    *error = fmt::format(
+        "its <use> references expand it to more than {} elements (a picture may copy a part, "
+        "not copies of copies without end)",
+        kMaxExpandedSvgElements);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm
