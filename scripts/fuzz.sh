@@ -13,10 +13,9 @@ cd "$(dirname "$0")/.."
 # Every harness (tests/fuzz/<name>_fuzz.cpp).
 ALL_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file settings_asset
                prefs_index hint boot_answer settings_xml json_list questionnaire)
-# The harnesses CI runs. Left out until their fault is mended (tests/fuzz/findings/):
-#   prefs_index       an index naming the harness's own probe key loses that entry on a round trip
-CI_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file settings_asset hint
-              boot_answer settings_xml json_list questionnaire)
+# The harnesses CI runs: every one (a harness whose parser has a known fault, kept in
+# tests/fuzz/findings/, stays off this list until the fault is mended).
+CI_HARNESSES=("${ALL_HARNESSES[@]}")
 CI_SECONDS=10
 
 seconds=30

@@ -29,9 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qm::MyPrefs::Attach(&store);
   const std::string first = qm::MyPrefs::ShowTable();
   QM_FUZZ_CHECK(!qm::MyPrefs::HasKey("KeysInfo"), "the index names itself: " + first);
-  // A change and its undoing, so Flush writes the whole table back.
-  qm::MyPrefs::SetString("fuzz probe", "x");
-  qm::MyPrefs::DeleteKey("fuzz probe");
+  // A change and its undoing, so Flush writes the whole table back; on a key the input does not
+  // hold, so the undoing takes nothing of the input's.
+  std::string probe = "fuzz probe";
+  while (qm::MyPrefs::HasKey(probe)) probe += '_';
+  qm::MyPrefs::SetString(probe, "x");
+  qm::MyPrefs::DeleteKey(probe);
   qm::MyPrefs::Flush();
   qm::MyPrefs::Attach(&store);
   const std::string second = qm::MyPrefs::ShowTable();
