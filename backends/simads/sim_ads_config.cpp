@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "persistence/yaml_limits.h"
+
 namespace qm {
 
 namespace {
@@ -87,6 +89,13 @@ std::optional<SimAdKind> ParseSimAdKind(std::string_view word) {
 
 std::optional<SimAdsConfig> ParseSimAdsConfig(const std::string& text, const std::string& file,
                                               std::string* error) {
+  // yaml-cpp recurses once a level and copies every alias: the file's depth and aliases first.
+  if (const std::optional<YamlRefusal> refusal = CheckYamlLimits(text)) {
+    if (error)
+      *error = refusal->line > 0 ? fmt::format("{}:{}: {}", file, refusal->line, refusal->message)
+                                 : fmt::format("{}: {}", file, refusal->message);
+    return std::nullopt;
+  }
   YAML::Node root;
   try {
     root = YAML::Load(text);

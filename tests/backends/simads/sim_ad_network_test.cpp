@@ -367,7 +367,11 @@ TEST(SimAdsConfig, BadValuesNameFileAndLine) {
     EXPECT_FALSE(ParseSimAdsConfig(text, "ads.yaml", &error));
     EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
   }
+  // Nesting deep enough to overflow yaml-cpp's recursion is refused before it reads the file.
+  std::string deep = "rewarded: " + std::string(100000, '[') + std::string(100000, ']') + "\n";
   std::string error;
+  EXPECT_FALSE(ParseSimAdsConfig(deep, "ads.yaml", &error));
+  EXPECT_NE(error.find("ads.yaml:1: nesting deeper than"), std::string::npos) << error;
   EXPECT_FALSE(LoadSimAdsConfig("/nonexistent/ads.yaml", &error));
   EXPECT_EQ(error, "/nonexistent/ads.yaml: cannot be read");
 }
