@@ -12,6 +12,8 @@ ContentCatalog::ContentCatalog(const std::filesystem::path& content_dir, Problem
   for (auto [package, into] : {std::pair{"se", &sounds_}, std::pair{"bgm", &music_}}) {
     const synth::ParsedFile f = synth::ParseFile(synth::PackagePath(content_dir, package));
     for (const synth::SoundDef& d : f.sounds) into->insert(d.name);
+    // A definition the bank leaves out (out of range, malformed) is a problem of the content.
+    for (const synth::Problem& p : f.problems) out.push_back({p.file, p.line, p.message});
   }
   std::error_code ec;
   for (const auto& f : std::filesystem::directory_iterator(content_dir / VideoPlayer::kFolder, ec))

@@ -129,3 +129,35 @@ TEST(ShippedContent, AVideoClipThatIsNotThereIsReportedAtItsLine) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sound the bank leaves out (a frequency out of range) is a problem of the content check, at
+// its file and line, not a sound that silently never plays.
+TEST(ShippedContent, ASoundOutOfRangeIsAProblemAtItsLine) {
+  const fs::path dir = fs::temp_directory_path() / ("qm_bad_sound_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sounds");
+  ASSERT_TRUE(WriteText(dir / "sounds" / "se.yaml",
+                        "package: se\nsounds:\n  ok:\n    layers:\n"
+                        "      - {wave: sine, freq: 440, length: 0.1}\n"
+                        "  loud:\n    layers:\n      - {wave: sine, freq: 1e300, length: 0.1}\n"));
+  Problems out;
+  ContentCatalog catalog(dir, out);
+  EXPECT_TRUE(catalog.Has(NameKind::Sound, "ok"));
+  EXPECT_FALSE(catalog.Has(NameKind::Sound, "loud"));
+  std::string all;
+  int found = 0;
+  for (const Problem& p : out) {
+    all += p.ToString() + "\n";
+    if (p.file.ends_with("se.yaml") && p.line == 8) ++found;
+  }
+  EXPECT_EQ(found, 1) << all;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qm
