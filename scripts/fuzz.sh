@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 # Every harness (tests/fuzz/<name>_fuzz.cpp).
 ALL_HARNESSES=(yaml_scene text picture sound script base64 cipher data_file settings_asset
-               prefs_index hint boot_answer settings_xml json_list questionnaire)
+               prefs_index hint boot_answer settings_xml json_list questionnaire share_text)
 # The harnesses CI runs: every one (a harness whose parser has a known fault, kept in
 # tests/fuzz/findings/, stays off this list until the fault is mended).
 CI_HARNESSES=("${ALL_HARNESSES[@]}")

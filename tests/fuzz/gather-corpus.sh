@@ -38,6 +38,7 @@ seed boot_answer "$s"/app/quenmora/init.php
 seed settings_xml "$s"/velmarisk/init_and.php
 seed json_list "$s"/velmarisk/json/*.php "$c"/json/json_files.data
 seed questionnaire "$s"/tovelkar/questionnaire.txt
+seed share_text "$s"/velmarisk/share/str.php* "$s"/velmarisk/twitter/str.php "$s"/velmarisk/line/str.php
 # No shipped file holds a preference index: a small one in the save's own form.
 mkdir -p "$out/prefs_index"
 printf 'Volume_f,Name_s,Count_i,Seen_b\nVolume=0.5\nName=quenmora\nCount=3\nSeen=True\n' \
