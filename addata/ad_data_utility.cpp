@@ -13,6 +13,7 @@
 #include "net/request_watch.h"
 #include "net/server_examination.h"
 #include "persistence/save_keys.h"
+#include "platform/files.h"
 #include "platform/http.h"
 
 namespace qm {
@@ -98,35 +99,6 @@ std::optional<std::string> ReadBytes(const fs::path& p, std::string* error) {
     return std::nullopt;
   }
   return std::move(out).str();
-}
-
-// Writes the whole text beside the file and moves it into place, so a failed write never leaves
-// half a file under the cache name.
-bool WriteBytes(const fs::path& p, std::string_view bytes, std::string* error) {
-  std::error_code ec;
-  fs::create_directories(p.parent_path(), ec);
-  const fs::path part = fs::path(p).concat(".part");
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      *error = "it cannot be opened for writing";
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      *error = "the write failed";
-      fs::remove(part, ec);
-      return false;
-    }
-  }
-  fs::rename(part, p, ec);
-  if (ec) {
-    *error = ec.message();
-    fs::remove(part, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -229,7 +201,7 @@ bool AdDataUtility::CreateCache(const fs::path& path, const fs::path& cachepath)
     AdDebug::LogWarningFormat("{0}: File Copy Error! {1}: {2}", stem, path.string(), error);
     return false;
   }
-  if (!WriteBytes(cachepath, *bytes, &error)) {
+  if (!ReplaceFile(cachepath, *bytes, &error)) {
     AdDebug::LogErrorFormat("{0}: the cache file {1} could not be written: {2}", stem,
                             cachepath.string(), error);
     return false;
@@ -344,7 +316,7 @@ AdDataUtility::Update AdDataUtility::JsonUpdate(std::string_view name, std::stri
     return Update::Failed;
   }
   std::string error;
-  if (!WriteBytes(cache, json, &error)) {
+  if (!ReplaceFile(cache, json, &error)) {
     AdDebug::LogErrorFormat("{0}: the cache file {1} could not be written: {2}", name,
                             cache.string(), error);
     return Update::Failed;

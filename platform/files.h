@@ -19,5 +19,8 @@ class Files {
 // Whole-file helpers used across the game. ReadText gives nullopt when the file cannot be read.
 std::optional<std::string> ReadText(const std::filesystem::path& p);
 bool WriteText(const std::filesystem::path& p, std::string_view text);
+// Writes `bytes` to `p` through a temporary file beside it ("<name>.part", renamed over `p`), so
+// the file is replaced whole or not at all. False with the reason in `error`.
+bool ReplaceFile(const std::filesystem::path& p, std::string_view bytes, std::string* error);
 
 }  // namespace qm

@@ -10,40 +10,13 @@
 
 #include "engine/debug.h"
 #include "engine/engine.h"
+#include "platform/files.h"
 #include "social/png_codec.h"
 #include "social/texture_scale.h"
 
 namespace qm {
 
 namespace fs = std::filesystem;
-
-bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string* error) {
-  const fs::path file(path);
-  std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  const fs::path part = fs::path(path + ".part");
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      *error = fmt::format("cannot write {}", part.string());
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      *error = fmt::format("cannot write {}", part.string());
-      fs::remove(part, ec);
-      return false;
-    }
-  }
-  fs::rename(part, file, ec);
-  if (ec) {
-    *error = fmt::format("cannot replace {}: {}", path, ec.message());
-    fs::remove(part, ec);
-    return false;
-  }
-  return true;
-}
 
 void ScreenShot::Bind(ScreenShot& self, Binder& b) {
   b.Ref("preview", self.preview);
@@ -82,7 +55,7 @@ Seq ScreenShot::ICaptureScreenshot(std::function<void()> action) {
   } else if (!capture) {
     why = "this run cannot read its frame back";
   } else if (capture->Capture(&frame, &why) && EncodePng(frame, &bytes, &why) &&
-             WriteFileWhole(path, bytes, &why)) {
+             ReplaceFile(path, bytes, &why)) {
     Debug::Log("ScreenshotPath---->" + filepath_);
     if (action) action();
     co_return;
@@ -108,7 +81,7 @@ Seq ScreenShot::ITakeScreenShot(std::function<void()> action) {
     // 4-5: written at the end of the next frame.
     co_await NextFrame{};
     std::string bytes;
-    if (EncodePng(scaled, &bytes, &why) && WriteFileWhole(filepath_, bytes, &why)) {
+    if (EncodePng(scaled, &bytes, &why) && ReplaceFile(filepath_, bytes, &why)) {
       Debug::Log("ScreenshotPath---->" + filepath_);
       if (action) action();
       co_return;

@@ -75,8 +75,4 @@ class ScreenShot : public Component {
   bool taking_ = false;
 };
 
-// Writes `bytes` to `path` through a temporary file beside it, so the file is replaced whole or
-// not at all. False with the reason.
-bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string* error);
-
 }  // namespace qm
