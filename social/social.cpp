@@ -140,16 +140,10 @@ void Social::StartTextRequest(int _field, const char* type_text) {
   owner().StartSequence(IGetText(url, _field, type_text), "Social.IGetText");
 }
 
-Seq Social::IGetText(std::string downloadurl, int _field, std::string _type) {
+Seq Social::PostForText(std::string url, FormFields form, std::optional<std::string>* text) {
   Http* http = engine().platform().http;
   if (!http) co_return;
-  ++requesting_;
-  struct Done {
-    int& n;
-    ~Done() { --n; }
-  } done{requesting_};
-  std::unique_ptr<HttpRequest> req =
-      http->Post(downloadurl, {{"type", _type}, {"com", std::to_string(_field)}});
+  std::unique_ptr<HttpRequest> req = http->Post(url, form);
   if (!req) {
     Debug::LogWarning("Social: the share text request could not be made");
     co_return;
@@ -158,11 +152,27 @@ Seq Social::IGetText(std::string downloadurl, int _field, std::string _type) {
   co_await Until{[watched] { return watched->Done(); }};
   const std::string error = RequestError(*req);
   if (!error.empty()) {
-    Debug::LogWarning(fmt::format("Social: no share text ({}): {}", downloadurl, error));
+    Debug::LogWarning(fmt::format("Social: no share text ({}): {}", url, error));
     co_return;
   }
+  *text = req->Body();
+}
+
+Seq Social::IGetText(std::string downloadurl, int _field, std::string _type) {
+  if (!engine().platform().http) co_return;
+  ++requesting_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{requesting_};
+  std::optional<std::string> answer;
+  FormFields form;
+  form.emplace_back("type", _type);
+  form.emplace_back("com", std::to_string(_field));
+  co_await PostForText(downloadurl, std::move(form), &answer);
+  if (!answer) co_return;
   try {
-    const std::string& text = req->Body();
+    const std::string& text = *answer;
     Debug::Log("www.text----------->" + text);
     switch (type) {
       case SNSType::Twitter:
@@ -183,21 +193,12 @@ Seq Social::IGetText(std::string downloadurl, int _field, std::string _type) {
 }
 
 Seq Social::IShareText(std::string downloadurl, int _field) {
-  Http* http = engine().platform().http;
-  if (!http) co_return;
-  std::unique_ptr<HttpRequest> req = http->Post(downloadurl, {{"com", std::to_string(_field)}});
-  if (!req) {
-    Debug::LogWarning("Social: the share text request could not be made");
-    co_return;
-  }
-  const HttpRequest* watched = req.get();
-  co_await Until{[watched] { return watched->Done(); }};
-  const std::string error = RequestError(*req);
-  if (!error.empty()) {
-    Debug::LogWarning(fmt::format("Social: no share text ({}): {}", downloadurl, error));
-    co_return;
-  }
-  Debug::Log("www.text----------->" + req->Body());
+  std::optional<std::string> answer;
+  FormFields form;
+  form.emplace_back("com", std::to_string(_field));
+  co_await PostForText(downloadurl, std::move(form), &answer);
+  if (!answer) co_return;
+  Debug::Log("www.text----------->" + *answer);
   Debug::Log("Share");
 }
 

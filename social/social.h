@@ -3,12 +3,14 @@
 // it starts (they end with its object); what is opened passes the host's address rule.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/object.h"
 #include "engine/sequence.h"
 #include "loader/binder.h"
+#include "platform/http.h"
 #include "platform/service_config.h"
 
 namespace qm {
@@ -66,6 +68,9 @@ class Social : public Component {
 
  private:
   void StartTextRequest(int _field, const char* type_text);
+  // Timed: POSTs `form` to `url` and waits for the answer; a 2xx answer's body goes to `*text`,
+  // anything else is logged and leaves it empty.
+  Seq PostForText(std::string url, FormFields form, std::optional<std::string>* text);
   // Hands `url` to the host if it passes the address rule; logs why not otherwise.
   void Open(const std::string& url, std::string_view what) const;
   int requesting_ = 0;
