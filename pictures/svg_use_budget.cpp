@@ -8,6 +8,7 @@
 #include <climits>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -47,40 +48,47 @@ class Counter {
 
   explicit Counter(xmlNodePtr root) { Index(root); }
 
-  // Elements under (and with) `n` with every <use> expanded; stops early past the budget.
+  // Elements under (and with) `n` with every <use> expanded; stops early past the budget or at a
+  // <use> that leads back to an element it lies in.
   int64_t Count(xmlNodePtr n) {
     if (auto it = done_.find(n); it != done_.end()) return it->second;
-    // A <use> that leads back to itself: librsvg leaves it out, so it adds nothing here.
-    if (std::find(path_.begin(), path_.end(), n) != path_.end()) return 0;
+    if (cycle_) return 0;
     // References nested this deep are no picture's: counted as past the budget (and the stack
     // stays small).
-    if (path_.size() >= kMaxDepth) {
+    if (on_path_.size() >= kMaxDepth) {
       if (!over_) over_ = n;
       return kMaxExpandedSvgElements + 1;
     }
-    path_.push_back(n);
+    on_path_.insert(n);
     int64_t total = 1;
     if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("use")) == 0) {
       const std::string_view target = UseTarget(n);
-      if (auto it = ids_.find(std::string(target)); !target.empty() && it != ids_.end())
-        total += Count(it->second);
+      if (auto it = ids_.find(std::string(target)); !target.empty() && it != ids_.end()) {
+        if (on_path_.count(it->second))
+          cycle_ = n;
+        else
+          total += Count(it->second);
+      }
     }
-    for (xmlNodePtr c = n->children; c && total <= kMaxExpandedSvgElements; c = c->next)
+    for (xmlNodePtr c = n->children; c && !cycle_ && total <= kMaxExpandedSvgElements; c = c->next)
       if (c->type == XML_ELEMENT_NODE) total += Count(c);
-    path_.pop_back();
+    on_path_.erase(n);
     if (total > kMaxExpandedSvgElements && !over_) {
       over_ = n;
     }
     total = std::min<int64_t>(total, kMaxExpandedSvgElements + 1);
-    done_[n] = total;
+    if (!cycle_) done_[n] = total;
     return total;
   }
   // The deepest element found past the budget (the first to pass it).
   xmlNodePtr over() const { return over_; }
+  // The first <use> found that leads back to an element it lies in (itself included), or null.
+  xmlNodePtr cycle() const { return cycle_; }
 
  private:
   void Index(xmlNodePtr n) {
-    // Iterative: the document's depth is libxml2's to bound, not this stack's.
+    // Iterative: the document's depth is libxml2's to bound, not this stack's. In document order,
+    // so that of two elements with one id the first is kept, as librsvg keeps it.
     std::vector<xmlNodePtr> todo{n};
     while (!todo.empty()) {
       xmlNodePtr e = todo.back();
@@ -88,14 +96,17 @@ class Counter {
       if (e->type != XML_ELEMENT_NODE) continue;
       const std::string_view id = Attr(e, "id");
       if (!id.empty()) ids_.emplace(std::string(id), e);
-      for (xmlNodePtr c = e->children; c; c = c->next) todo.push_back(c);
+      xmlNodePtr last = e->children;
+      while (last && last->next) last = last->next;
+      for (xmlNodePtr c = last; c; c = c->prev) todo.push_back(c);
     }
   }
 
   std::unordered_map<std::string, xmlNodePtr> ids_;
   std::unordered_map<xmlNodePtr, int64_t> done_;
-  std::vector<xmlNodePtr> path_;
+  std::unordered_set<xmlNodePtr> on_path_;
   xmlNodePtr over_ = nullptr;
+  xmlNodePtr cycle_ = nullptr;
 };
 
 }  // namespace
@@ -112,6 +123,13 @@ bool WithinUseBudget(const std::string& svg, std::string* error, int* line) {
   if (!root) return true;
   Counter counter(root);
   const int64_t total = counter.Count(root);
+  if (xmlNodePtr at = counter.cycle()) {
+    *line = static_cast<int>(xmlGetLineNo(at));
+    *error =
+        "a <use> leads back to an element it lies in (a picture may copy a part of itself, not "
+        "itself)";
+    return false;
+  }
   if (total > kMaxExpandedSvgElements) {
     if (xmlNodePtr at = counter.over()) *line = static_cast<int>(xmlGetLineNo(at));
     *error = fmt::format(

@@ -4,7 +4,11 @@
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]   every harness (or the named ones), SECONDS each
 #                                            (default 30); e.g. scripts/fuzz.sh 600 sound
 #   scripts/fuzz.sh --ci                     the CI step: the harnesses listed in CI_HARNESSES,
-#                                            briefly each (the whole step within five minutes)
+#                                            briefly each (the whole step within five minutes),
+#                                            from a fixed seed and the seed corpus alone, so that
+#                                            a run here repeats what CI ran
+# QM_FUZZ_SEED sets the seed of the CI step (default 1); the other runs take a random one and keep
+# what they found in build/fuzz/work/ for the next run.
 # A finding (crash, sanitizer report, failed check, time-out, memory over the limit) fails the
 # run; its input is kept as build/fuzz/findings/<harness>-crash-... (or -timeout-, -oom-).
 set -euo pipefail
@@ -20,7 +24,9 @@ CI_SECONDS=10
 
 seconds=30
 harnesses=()
+ci=0
 if [ "${1:-}" = "--ci" ]; then
+  ci=1
   seconds="$CI_SECONDS"
   harnesses=("${CI_HARNESSES[@]}")
 else
@@ -51,8 +57,15 @@ failed=()
 for h in "${harnesses[@]}"; do
   echo "== fuzz_$h: ${seconds}s =="
   work="$build/work/$h"  # inputs the run found interesting; kept between runs
+  seed=()
+  if [ "$ci" = 1 ]; then
+    # The same start every time: a finding in CI is found again by the same command here.
+    work="$build/work-ci/$h"
+    rm -rf "$work"
+    seed=(-seed="${QM_FUZZ_SEED:-1}")
+  fi
   mkdir -p "$work"
-  if ! "$build/tests/fuzz/fuzz_$h" "$work" "$build/corpus/$h" \
+  if ! "$build/tests/fuzz/fuzz_$h" "$work" "$build/corpus/$h" "${seed[@]}" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="$build/findings/$h-" -print_final_stats=1 >"$build/fuzz_$h.log" 2>&1; then
     failed+=("$h")

@@ -136,6 +136,9 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
     entities += "\">";
   }
   entities += "]>" + Svg("<text>&e9;</text>");
+  std::string self_uses = "<g id=\"s\"><rect width=\"1\" height=\"1\"/>";
+  for (int i = 0; i < 8; ++i) self_uses += "<use xlink:href=\"#s\"/>";
+  self_uses += "</g>";
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "<g>";
   for (int i = 0; i < 20000; ++i) deep += "</g>";
@@ -153,8 +156,20 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
       {"a cycle of uses",
        Svg("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"
            "<use xlink:href=\"#a\"/>"),
+       false, false},
+      {"a use of itself", Svg("<use id=\"u\" xlink:href=\"#u\"/>"), false, false},
+      // librsvg stops a cycle only where the same <use> comes round again: eight uses of the
+      // group they lie in draw 8! copies and more (seconds, then its own limit's error).
+      {"eight uses of the group they lie in", Svg(self_uses), false, false},
+      // Of two elements with one id the first counts, as in librsvg: here the group with the
+      // uses, so they lead back into it although the second "a" is a plain rectangle.
+      {"a cycle through the first of two elements with one id",
+       Svg("<g id=\"a\"><use xlink:href=\"#a\"/><rect id=\"a\" width=\"1\" height=\"1\"/></g>"),
+       false, false},
+      {"uses of the second of two elements with one id",
+       Svg("<rect id=\"a\" width=\"1\" height=\"1\"/><g><rect id=\"a\" x=\"2\" width=\"1\" "
+           "height=\"1\"/><use xlink:href=\"#a\" x=\"4\"/></g>"),
        true, true},
-      {"a use of itself", Svg("<use id=\"u\" xlink:href=\"#u\"/>"), true, true},
       {"a fan-out of ten million uses", Svg(fan), false, false},
       {"uses doubling thirty levels deep over a rectangle 1e20 wide", Svg(doubling), false, false},
       {"an entity loop", entities, false, false},
