@@ -44,46 +44,59 @@ std::string_view UseTarget(xmlNodePtr n) {
 
 class Counter {
  public:
-  static constexpr size_t kMaxDepth = 1024;
-
   explicit Counter(xmlNodePtr root) { Index(root); }
 
-  // Elements under (and with) `n` with every <use> expanded; stops early past the budget or at a
-  // <use> that leads back to an element it lies in.
-  int64_t Count(xmlNodePtr n) {
-    if (auto it = done_.find(n); it != done_.end()) return it->second;
-    if (cycle_) return 0;
-    // References nested this deep are no picture's: counted as past the budget (and the stack
-    // stays small).
-    if (on_path_.size() >= kMaxDepth) {
-      if (!over_) over_ = n;
-      return kMaxExpandedSvgElements + 1;
+  // What `n` amounts to with every <use> expanded: its elements (itself included) and how many
+  // levels deep they reach (1 for a leaf).
+  struct Size {
+    int64_t elements = 0;
+    int height = 0;
+  };
+
+  // Stops early past the budget, past the depth, or at a <use> that leads back to an element it
+  // lies in.
+  Size Count(xmlNodePtr n) {
+    if (cycle_ || deep_) return {};
+    if (auto it = done_.find(n); it != done_.end()) {
+      // Counted before, perhaps higher up: it may reach too deep from here.
+      if (on_path_.size() + it->second.height > static_cast<size_t>(kMaxExpandedSvgDepth))
+        deep_ = n;
+      return it->second;
+    }
+    if (on_path_.size() >= static_cast<size_t>(kMaxExpandedSvgDepth)) {
+      deep_ = n;
+      return {};
     }
     on_path_.insert(n);
-    int64_t total = 1;
+    Size size{1, 1};
+    auto add = [&size](Size below) {
+      size.elements += below.elements;
+      size.height = std::max(size.height, below.height + 1);
+    };
     if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("use")) == 0) {
       const std::string_view target = UseTarget(n);
       if (auto it = ids_.find(std::string(target)); !target.empty() && it != ids_.end()) {
         if (on_path_.count(it->second))
           cycle_ = n;
         else
-          total += Count(it->second);
+          add(Count(it->second));
       }
     }
-    for (xmlNodePtr c = n->children; c && !cycle_ && total <= kMaxExpandedSvgElements; c = c->next)
-      if (c->type == XML_ELEMENT_NODE) total += Count(c);
+    for (xmlNodePtr c = n->children;
+         c && !cycle_ && !deep_ && size.elements <= kMaxExpandedSvgElements; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) add(Count(c));
     on_path_.erase(n);
-    if (total > kMaxExpandedSvgElements && !over_) {
-      over_ = n;
-    }
-    total = std::min<int64_t>(total, kMaxExpandedSvgElements + 1);
-    if (!cycle_) done_[n] = total;
-    return total;
+    if (size.elements > kMaxExpandedSvgElements && !over_) over_ = n;
+    size.elements = std::min<int64_t>(size.elements, kMaxExpandedSvgElements + 1);
+    if (!cycle_ && !deep_) done_[n] = size;
+    return size;
   }
   // The deepest element found past the budget (the first to pass it).
   xmlNodePtr over() const { return over_; }
   // The first <use> found that leads back to an element it lies in (itself included), or null.
   xmlNodePtr cycle() const { return cycle_; }
+  // The first element found deeper than kMaxExpandedSvgDepth, or null.
+  xmlNodePtr deep() const { return deep_; }
 
  private:
   void Index(xmlNodePtr n) {
@@ -103,10 +116,11 @@ class Counter {
   }
 
   std::unordered_map<std::string, xmlNodePtr> ids_;
-  std::unordered_map<xmlNodePtr, int64_t> done_;
+  std::unordered_map<xmlNodePtr, Size> done_;
   std::unordered_set<xmlNodePtr> on_path_;
   xmlNodePtr over_ = nullptr;
   xmlNodePtr cycle_ = nullptr;
+  xmlNodePtr deep_ = nullptr;
 };
 
 }  // namespace
@@ -122,12 +136,20 @@ bool WithinUseBudget(const std::string& svg, std::string* error, int* line) {
   xmlNodePtr root = xmlDocGetRootElement(d.doc);
   if (!root) return true;
   Counter counter(root);
-  const int64_t total = counter.Count(root);
+  const int64_t total = counter.Count(root).elements;
   if (xmlNodePtr at = counter.cycle()) {
     *line = static_cast<int>(xmlGetLineNo(at));
     *error =
         "a <use> leads back to an element it lies in (a picture may copy a part of itself, not "
         "itself)";
+    return false;
+  }
+  if (xmlNodePtr at = counter.deep()) {
+    *line = static_cast<int>(xmlGetLineNo(at));
+    *error = fmt::format(
+        "its <use> references nest it more than {} elements deep (librsvg draws every level on "
+        "its stack)",
+        kMaxExpandedSvgDepth);
     return false;
   }
   if (total > kMaxExpandedSvgElements) {

@@ -139,6 +139,15 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
   std::string self_uses = "<g id=\"s\"><rect width=\"1\" height=\"1\"/>";
   for (int i = 0; i < 8; ++i) self_uses += "<use xlink:href=\"#s\"/>";
   self_uses += "</g>";
+  // Each level a group nested a hundred deep around a use of the level below it.
+  auto chain = [](int levels) {
+    std::string open, close;
+    for (int k = 0; k < 99; ++k) open += "<g>", close += "</g>";
+    std::string svg = "<defs><rect id=\"c0\" width=\"1\" height=\"1\"/>";
+    for (int i = 1; i <= levels; ++i)
+      svg += fmt::format("<g id=\"c{}\">{}<use xlink:href=\"#c{}\"/>{}</g>", i, open, i - 1, close);
+    return svg + fmt::format("</defs><use xlink:href=\"#c{}\"/>", levels);
+  };
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "<g>";
   for (int i = 0; i < 20000; ++i) deep += "</g>";
@@ -174,6 +183,9 @@ TEST(SvgRender, HostileFilesFinishWithAnErrorOrABoundedPicture) {
       {"uses doubling thirty levels deep over a rectangle 1e20 wide", Svg(doubling), false, false},
       {"an entity loop", entities, false, false},
       {"deep nesting", Svg(deep), false, false},
+      {"uses two hundred elements deep", Svg(chain(2)), true, true},
+      // librsvg draws each level on its stack: ten of these overflow a thread's 8 MB.
+      {"uses three hundred elements deep", Svg(chain(3)), false, false},
       {"absurd width and height",
        Svg("<rect width=\"10\" height=\"10\"/>", " width=\"1e9\" height=\"1e9\""), true, true},
       {"a coordinate of 1e20",
