@@ -46,12 +46,8 @@ std::string TakeError(GError* e, int* line) {
   return msg;
 }
 
-bool Open(const std::string& svg, Handle* out, std::string* error, int* line) {
-  int use_line = 0;
-  if (!WithinUseBudget(svg, error, &use_line)) {
-    if (line) *line = use_line;
-    return false;
-  }
+// Reads `svg` into a handle, its <use> budget already checked.
+bool OpenChecked(const std::string& svg, Handle* out, std::string* error, int* line) {
   GError* e = nullptr;
   out->h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &e);
   if (!out->h) {
@@ -59,6 +55,17 @@ bool Open(const std::string& svg, Handle* out, std::string* error, int* line) {
     return false;
   }
   return true;
+}
+
+// Reads `svg` into a handle; a picture past the <use> budget is refused first, so librsvg never
+// expands it.
+bool Open(const std::string& svg, Handle* out, std::string* error, int* line) {
+  int use_line = 0;
+  if (!WithinUseBudget(svg, error, &use_line)) {
+    if (line) *line = use_line;
+    return false;
+  }
+  return OpenChecked(svg, out, error, line);
 }
 
 bool ViewBox(RsvgHandle* h, float* w, float* h_out, std::string* error) {
@@ -81,12 +88,14 @@ bool ViewBox(RsvgHandle* h, float* w, float* h_out, std::string* error) {
   return true;
 }
 
-// Draws rows [y0, y1) of the w x h rendering into out (w * (y1 - y0) pixels).
+// Draws rows [y0, y1) of the w x h rendering into out (w * (y1 - y0) pixels); the picture's <use>
+// budget was checked before the bands.
 bool DrawBand(const std::string& svg, int w, int h, int y0, int y1, uint32_t* out,
               std::string* error) {
   Handle handle;
   float vw = 0, vh = 0;
-  if (!Open(svg, &handle, error, nullptr) || !ViewBox(handle.h, &vw, &vh, error)) return false;
+  if (!OpenChecked(svg, &handle, error, nullptr) || !ViewBox(handle.h, &vw, &vh, error))
+    return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, y1 - y0);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     *error = fmt::format("cannot make a {}x{} surface", w, y1 - y0);
@@ -147,6 +156,11 @@ bool RenderSvg(const std::string& svg, int w, int h, std::vector<uint32_t>* argb
       int64_t(w) * h > kMaxRenderPixels) {
     *error = fmt::format("cannot render at {}x{} (sides 1 to {}, at most {} pixels)", w, h,
                          kMaxRenderSide, kMaxRenderPixels);
+    return false;
+  }
+  int use_line = 0;
+  if (!WithinUseBudget(svg, error, &use_line)) {  // once, not once per band
+    argb->clear();
     return false;
   }
   argb->assign(size_t(w) * h, 0);
